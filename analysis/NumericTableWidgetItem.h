@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QTableWidgetItem>
+
+// A table cell that sorts by the number its text spells (a trailing "%" ignored); when either
+// text is not a number the two texts compare as strings.
+class NumericTableWidgetItem : public QTableWidgetItem
+{
+public:
+    explicit NumericTableWidgetItem(const QString &text);
+
+    bool operator<(const QTableWidgetItem &other) const override;
+};
