@@ -1,0 +1,94 @@
+#include "data/ServiceSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcServices, "trevano.services")
+
+} // namespace
+
+QStringList ServiceSettings::names()
+{
+    return {QString::fromLatin1(BackendBaseUrl),    QString::fromLatin1(BackendApplicationId),
+            QString::fromLatin1(BackendRestApiKey), QString::fromLatin1(BucketBaseUrl),
+            QString::fromLatin1(ItemPageBaseUrl),   QString::fromLatin1(WechatAppId),
+            QString::fromLatin1(WechatCallbackUrl), QString::fromLatin1(WechatQrConnectUrl),
+            QString::fromLatin1(AiServiceUrl),      QString::fromLatin1(AiApiKey),
+            QString::fromLatin1(InstallerPublisher)};
+}
+
+QString ServiceSettings::defaultFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("services.ini"));
+}
+
+ServiceSettings::ServiceSettings()
+    : ServiceSettings(defaultFilePath())
+{
+}
+
+ServiceSettings::ServiceSettings(const QString &filePath)
+    : path(filePath)
+{
+    if (!QFileInfo::exists(path)) {
+        qCInfo(lcServices, "%s not found: no outside service is configured", qPrintable(path));
+        return;
+    }
+    const QSettings file(path, QSettings::IniFormat);
+    const QStringList known = names();
+    for (const QString &key : file.allKeys()) {
+        if (!known.contains(key)) {
+            // Most likely a misspelt name; say so, since the intended setting then stays unset.
+            qCWarning(lcServices, "%s: unknown setting \"%s\" ignored", qPrintable(path),
+                      qPrintable(key));
+            continue;
+        }
+        values.insert(key, file.value(key).toString().trimmed());
+    }
+}
+
+QString ServiceSettings::value(const QString &name) const
+{
+    return values.value(name);
+}
+
+QString ServiceSettings::require(const QString &name) const
+{
+    const QString text = value(name);
+    if (text.isEmpty())
+        qCWarning(lcServices, "setting \"%s\" is not set in %s; the service that needs it is not contacted",
+                  qPrintable(name), qPrintable(path));
+    return text;
+}
+
+QUrl ServiceSettings::url(const QString &name, const QString &subPath) const
+{
+    const QString text = require(name);
+    if (text.isEmpty())
+        return QUrl();
+
+    QUrl base(text, QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || base.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        qCWarning(lcServices, "setting \"%s\" in %s is not an http(s) address; the service is not contacted",
+                  qPrintable(name), qPrintable(path));
+        return QUrl();
+    }
+    if (subPath.isEmpty())
+        return base;
+
+    QString joined = base.path();
+    while (joined.endsWith(QLatin1Char('/')))
+        joined.chop(1);
+    if (!subPath.startsWith(QLatin1Char('/')))
+        joined += QLatin1Char('/');
+    base.setPath(joined + subPath);
+    return base;
+}
