@@ -1,0 +1,190 @@
+#include "tests/support/TestMain.h"
+
+#include "ui/MainWindow.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+
+class TestMainWindowFrame : public QObject
+{
+    Q_OBJECT
+
+private:
+    template <typename T>
+    static T *child(const QObject &window, const char *name)
+    {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("missing child %s", name);
+        return found;
+    }
+
+private slots:
+    void constructionLeavesWindowHidden()
+    {
+        MainWindow window;
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.objectName(), QStringLiteral("MainWindow"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Trevano"));
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(window.minimumSize(), QSize(1200, 800));
+        QVERIFY(window.findChild<QStatusBar *>(QStringLiteral("statusBar")));
+        QVERIFY(!child<QLabel>(window, "label_selected_id")->isVisibleTo(&window));
+    }
+
+    void formObjectNames()
+    {
+        MainWindow window;
+        for (const char *name :
+             {"titleBar", "frame_bottom_bg", "frame", "frame_2", "frame_3", "frame_4", "frame_5",
+              "dateEdit", "lineEdit_search", "tableWidget", "frame_card_1", "frame_card_2",
+              "frame_card_3", "frame_card_4", "frame_card_5", "frame_card_6", "frame_card_7",
+              "pbt_download", "pbt_showmyfavorites", "pbt_help", "pbt_userinfo", "pbt_backtest",
+              "pbt_sysmessage", "pbt_minimize", "pbt_maximize", "pbt_close", "pbt_nav_all",
+              "pbt_analysis_main", "pbt_defaultdate", "pbt_today", "pbt_preday", "pbt_nextday",
+              "lbl_date", "pbt_applyparam", "label_selected_id", "pbt_top_ai", "pbt_favorite",
+              "pbt_kline_pop", "pbt_kline_prev", "pbt_kline_next", "verticalLayout_kline",
+              "verticalLayout_ai"})
+            QVERIFY2(window.findChild<QObject *>(QString::fromLatin1(name)), name);
+    }
+
+    void statusMessageColours_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("error") << 0 << "#e53935";
+        QTest::newRow("warning") << 1 << "#fb8c00";
+        QTest::newRow("success") << 2 << "#43a047";
+        QTest::newRow("information") << 3 << "#1976d2";
+        QTest::newRow("unknown level") << 7 << "#1976d2";
+        QTest::newRow("negative level") << -1 << "#1976d2";
+    }
+
+    void statusMessageColours()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, colour);
+        MainWindow window;
+        window.showStatusMessage(QStringLiteral("消息"), level, 8000);
+        auto *label = child<QLabel>(window, "statusMessageLabel");
+        QCOMPARE(label->text(), QStringLiteral("消息"));
+        QCOMPARE(label->styleSheet(), QStringLiteral("color:%1;font-weight:bold;").arg(colour));
+    }
+
+    void statusMessageClearsItself()
+    {
+        MainWindow window;
+        auto *label = child<QLabel>(window, "statusMessageLabel");
+        window.showStatusMessage(QStringLiteral("一"), 2, 20);
+        QTRY_VERIFY(label->text().isEmpty());
+        // The colour stays after the text is gone.
+        QCOMPARE(label->styleSheet(), QStringLiteral("color:#43a047;font-weight:bold;"));
+    }
+
+    void earlierTimerClearsLaterMessage()
+    {
+        MainWindow window;
+        auto *label = child<QLabel>(window, "statusMessageLabel");
+        window.showStatusMessage(QStringLiteral("一"), 2, 50);
+        window.showStatusMessage(QStringLiteral("二"), 2, 60000);
+        QCOMPARE(label->text(), QStringLiteral("二"));
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().isEmpty(), 2000);
+    }
+
+    void statusBarLabels()
+    {
+        MainWindow window;
+        QCOMPARE(child<QLabel>(window, "dataRangeLabel")->text(), QStringLiteral("数据范围：--"));
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(child<QLabel>(window, "analysisDateLabel")->text(),
+                 QStringLiteral("分析日期：%1").arg(yesterday));
+        QCOMPARE(child<QLabel>(window, "lbl_date")->text(),
+                 QStringLiteral("分析截止日期:%1").arg(yesterday));
+    }
+
+    void maximizeToggle_data()
+    {
+        QTest::addColumn<int>("startState");
+        QTest::addColumn<bool>("maximizedAfter");
+        QTest::newRow("normal") << int(Qt::WindowNoState) << true;
+        QTest::newRow("maximized") << int(Qt::WindowMaximized) << false;
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen) << false;
+    }
+
+    void maximizeToggle()
+    {
+        QFETCH(int, startState);
+        QFETCH(bool, maximizedAfter);
+        MainWindow window;
+        switch (startState) {
+        case Qt::WindowMaximized:
+            window.showMaximized();
+            break;
+        case Qt::WindowFullScreen:
+            window.showFullScreen();
+            break;
+        default:
+            window.showNormal();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(child<QPushButton>(window, "pbt_maximize"), Qt::LeftButton);
+        QTRY_COMPARE(window.isMaximized(), maximizedAfter);
+        QVERIFY(!window.isFullScreen());
+        // One click is one toggle: nothing undoes it behind the button's back.
+        QTest::qWait(20);
+        QCOMPARE(window.isMaximized(), maximizedAfter);
+    }
+
+    void closeAndMinimizeButtons()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(child<QPushButton>(window, "pbt_minimize"), Qt::LeftButton);
+        QTRY_VERIFY(window.isMinimized());
+        window.showNormal();
+        QTest::mouseClick(child<QPushButton>(window, "pbt_close"), Qt::LeftButton);
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    void dateButtons_data()
+    {
+        QTest::addColumn<int>("startOffset");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("expectedOffset");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("default") << -10 << "pbt_defaultdate" << -1 << false;
+        QTest::newRow("previous") << -1 << "pbt_preday" << -2 << false;
+        QTest::newRow("today") << -30 << "pbt_today" << 0 << false;
+        QTest::newRow("next from yesterday") << -1 << "pbt_nextday" << 0 << false;
+        QTest::newRow("next from today") << 0 << "pbt_nextday" << 0 << true;
+        QTest::newRow("next from a future date") << 3 << "pbt_nextday" << 3 << true;
+    }
+
+    void dateButtons()
+    {
+        QFETCH(int, startOffset);
+        QFETCH(QString, button);
+        QFETCH(int, expectedOffset);
+        QFETCH(bool, warns);
+        MainWindow window;
+        const QDate today = QDate::currentDate();
+        auto *dateEdit = child<QDateEdit>(window, "dateEdit");
+        dateEdit->setDate(today.addDays(startOffset));
+        QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+
+        const QDate expected = today.addDays(expectedOffset);
+        QCOMPARE(dateEdit->date(), expected);
+        QCOMPARE(child<QLabel>(window, "lbl_date")->text(),
+                 QStringLiteral("分析截止日期:%1").arg(expected.toString(QStringLiteral("yyyy-MM-dd"))));
+        auto *status = child<QLabel>(window, "statusMessageLabel");
+        QCOMPARE(status->text(), warns ? QStringLiteral("不能设置未来日期") : QString());
+        if (warns)
+            QCOMPARE(status->styleSheet(), QStringLiteral("color:#fb8c00;font-weight:bold;"));
+    }
+};
+
+TREVANO_TEST_MAIN(TestMainWindowFrame)
+#include "tst_mainwindowframe.moc"
