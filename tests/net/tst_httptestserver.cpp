@@ -1,0 +1,217 @@
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+// The loopback server is what every network test stands on, so its behaviours are checked
+// here against QNetworkAccessManager, the client the program itself uses.
+class TestHttpTestServer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QNetworkReply *get(const QString &pathAndQuery)
+    {
+        return manager.get(QNetworkRequest(server.url(pathAndQuery)));
+    }
+
+    static bool waitFinished(QNetworkReply *reply, int ms = 5000)
+    {
+        if (reply->isFinished())
+            return true;
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        return finished.wait(ms);
+    }
+
+    HttpTestServer server;
+    QNetworkAccessManager manager;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(server.listen());
+        QVERIFY(server.port() > 0);
+        QCOMPARE(server.url(QStringLiteral("/a?b=1")).host(), QStringLiteral("127.0.0.1"));
+    }
+
+    void init()
+    {
+        server.clearRoutes();
+        server.clearRequests();
+    }
+
+    void routesOnMethodPathAndQuery_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("exact query") << "/items?id=7" << 200 << QByteArray("seven");
+        QTest::newRow("other query") << "/items?id=8" << 200 << QByteArray("any");
+        QTest::newRow("no query") << "/items" << 200 << QByteArray("any");
+        QTest::newRow("unknown path") << "/nothing" << 404 << QByteArray("no route for GET /nothing");
+    }
+
+    void routesOnMethodPathAndQuery()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+
+        server.route("GET", "/items", HttpTestServer::Response(200, "any", "text/plain"));
+        server.route("GET", "/items", HttpTestServer::Response(200, "seven"), "id=7");
+        server.route("POST", "/items", HttpTestServer::Response(201, "posted"));
+
+        QNetworkReply *reply = get(target);
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(reply->readAll(), body);
+        reply->deleteLater();
+    }
+
+    void logsRequestWithWholeBody()
+    {
+        server.route("PUT", "/FavorJson/f.json", HttpTestServer::Response(200));
+        QSignalSpy received(&server, &HttpTestServer::requestReceived);
+
+        QByteArray payload(300 * 1024, 'x'); // well beyond one socket read
+        payload[0] = 'A';
+        payload[payload.size() - 1] = 'Z';
+        QNetworkRequest request(server.url(QStringLiteral("/FavorJson/f.json?v=1")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+        request.setRawHeader("X-Test", "yes");
+        QNetworkReply *reply = manager.put(request, payload);
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        reply->deleteLater();
+
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(server.requestCount(), 1);
+        const HttpTestServer::Request logged = server.requests().constFirst();
+        QCOMPARE(logged.method, QByteArray("PUT"));
+        QCOMPARE(logged.target, QByteArray("/FavorJson/f.json?v=1"));
+        QCOMPARE(logged.path, QByteArray("/FavorJson/f.json"));
+        QCOMPARE(logged.query, QByteArray("v=1"));
+        QCOMPARE(logged.header("content-type"), QByteArray("application/octet-stream"));
+        QCOMPARE(logged.header("X-TEST"), QByteArray("yes"));
+        QCOMPARE(logged.body, payload);
+    }
+
+    void answersInTurnOnOneConnection()
+    {
+        server.routeSequence("GET", "/flaky",
+                             {HttpTestServer::Response(500, "down"), HttpTestServer::Response(200, "up")});
+        QList<int> statuses;
+        for (int i = 0; i < 3; ++i) {
+            QNetworkReply *reply = get(QStringLiteral("/flaky"));
+            QVERIFY(waitFinished(reply));
+            statuses << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            reply->deleteLater();
+        }
+        QCOMPARE(statuses, QList<int>({500, 200, 200}));
+    }
+
+    void delaysTheAnswer()
+    {
+        HttpTestServer::Response late(200, "late");
+        late.delayMs = 150;
+        server.route("GET", "/late", late);
+
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = get(QStringLiteral("/late"));
+        QVERIFY(waitFinished(reply));
+        QVERIFY(clock.elapsed() >= 140);
+        QCOMPARE(reply->readAll(), QByteArray("late"));
+        reply->deleteLater();
+    }
+
+    void neverAnswers()
+    {
+        HttpTestServer::Response silent;
+        silent.mode = HttpTestServer::Response::NeverAnswer;
+        server.route("GET", "/silent", silent);
+
+        QNetworkRequest request(server.url(QStringLiteral("/silent")));
+        request.setTransferTimeout(200);
+        QNetworkReply *reply = manager.get(request);
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        reply->deleteLater();
+    }
+
+    void closesMidBody()
+    {
+        HttpTestServer::Response broken(200, QByteArray(4000, 'b'));
+        broken.mode = HttpTestServer::Response::CloseMidBody;
+        server.route("GET", "/broken", broken);
+
+        QNetworkReply *reply = get(QStringLiteral("/broken"));
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
+        QVERIFY(reply->readAll().size() < 4000);
+        reply->deleteLater();
+    }
+
+    void redirects()
+    {
+        server.route("GET", "/old", HttpTestServer::Response::redirect(server.url(QStringLiteral("/new"))));
+        server.route("GET", "/new", HttpTestServer::Response(200, "moved here"));
+
+        QNetworkRequest request(server.url(QStringLiteral("/old")));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply *reply = manager.get(request);
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(reply->readAll(), QByteArray("moved here"));
+        QCOMPARE(reply->url(), server.url(QStringLiteral("/new")));
+        QCOMPARE(server.requestCount(), 2);
+        reply->deleteLater();
+    }
+
+    void streamsWithoutLength()
+    {
+        QByteArray payload;
+        for (int i = 0; i < 500; ++i)
+            payload += QByteArray::number(i) + ',';
+        HttpTestServer::Response stream(200, payload);
+        stream.mode = HttpTestServer::Response::StreamWithoutLength;
+        stream.chunkSize = 400;
+        stream.chunkIntervalMs = 5;
+        server.route("GET", "/stream", stream);
+
+        QNetworkReply *reply = get(QStringLiteral("/stream"));
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QVERIFY(!reply->hasRawHeader("Content-Length"));
+        QCOMPARE(reply->readAll(), payload);
+        reply->deleteLater();
+    }
+
+    void headGetsNoBody()
+    {
+        HttpTestServer::Response head(200, "ignored");
+        head.headers << HttpTestServer::Header("Last-Modified", "Mon, 14 Dec 2026 01:00:00 GMT");
+        server.route("HEAD", "/upload/test.bin", head);
+
+        QNetworkReply *reply = manager.head(QNetworkRequest(server.url(QStringLiteral("/upload/test.bin"))));
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->rawHeader("Last-Modified"), QByteArray("Mon, 14 Dec 2026 01:00:00 GMT"));
+        reply->deleteLater();
+
+        // The connection stays usable after a HEAD.
+        server.route("GET", "/after", HttpTestServer::Response(200, "ok"));
+        QNetworkReply *next = get(QStringLiteral("/after"));
+        QVERIFY(waitFinished(next));
+        QCOMPARE(next->readAll(), QByteArray("ok"));
+        next->deleteLater();
+    }
+};
+
+TREVANO_TEST_MAIN(TestHttpTestServer)
+#include "tst_httptestserver.moc"

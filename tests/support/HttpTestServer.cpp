@@ -1,0 +1,276 @@
+#include "tests/support/HttpTestServer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QByteArray routeKey(const QByteArray &method, const QByteArray &path, const QByteArray &query)
+{
+    QByteArray key = method.toUpper() + ' ' + path;
+    if (!query.isNull())
+        key += '?' + query;
+    return key;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool hasHeader(const QList<HttpTestServer::Header> &headers, const QByteArray &name)
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray HttpTestServer::Request::header(const QByteArray &name) const
+{
+    for (const Header &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return QByteArray();
+}
+
+HttpTestServer::Response::Response(int status, const QByteArray &body, const QByteArray &contentType)
+    : status(status)
+    , body(body)
+{
+    if (!contentType.isEmpty())
+        headers << Header("Content-Type", contentType);
+}
+
+HttpTestServer::Response HttpTestServer::Response::redirect(const QUrl &location, int status)
+{
+    Response response(status);
+    response.headers << Header("Location", location.toEncoded());
+    return response;
+}
+
+HttpTestServer::HttpTestServer(QObject *parent)
+    : QObject(parent)
+    , server(new QTcpServer(this))
+{
+    qRegisterMetaType<HttpTestServer::Request>();
+    connect(server, &QTcpServer::newConnection, this, &HttpTestServer::acceptConnections);
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    // The sockets die with the QTcpServer child after this body; keep their signals from
+    // reaching a half-destroyed server.
+    for (QTcpSocket *socket : connections.keys())
+        socket->disconnect(this);
+}
+
+bool HttpTestServer::listen()
+{
+    return server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 HttpTestServer::port() const
+{
+    return server->serverPort();
+}
+
+QUrl HttpTestServer::url(const QString &pathAndQuery) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+}
+
+void HttpTestServer::route(const QByteArray &method, const QByteArray &path,
+                           const Response &response, const QByteArray &query)
+{
+    route(method, path, [response](const Request &) { return response; }, query);
+}
+
+void HttpTestServer::route(const QByteArray &method, const QByteArray &path, Handler handler,
+                           const QByteArray &query)
+{
+    routes.insert(routeKey(method, path, query), std::move(handler));
+}
+
+void HttpTestServer::routeSequence(const QByteArray &method, const QByteArray &path,
+                                   const QList<Response> &responses, const QByteArray &query)
+{
+    Q_ASSERT(!responses.isEmpty());
+    auto next = std::make_shared<int>(0);
+    route(method, path,
+          [responses, next](const Request &) {
+              const Response response = responses.at(qMin(*next, responses.size() - 1));
+              ++*next;
+              return response;
+          },
+          query);
+}
+
+void HttpTestServer::clearRoutes()
+{
+    routes.clear();
+}
+
+void HttpTestServer::acceptConnections()
+{
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        connections.insert(socket, Connection());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void HttpTestServer::readFrom(QTcpSocket *socket)
+{
+    if (!connections.contains(socket))
+        return;
+    connections[socket].buffer += socket->readAll();
+
+    // One request at a time per connection, in the order they arrived.
+    while (connections.contains(socket) && !connections[socket].answering) {
+        QByteArray &buffer = connections[socket].buffer;
+        const int headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+
+        Request request;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        const int mark = request.target.indexOf('?');
+        request.path = mark < 0 ? request.target : request.target.left(mark);
+        request.query = mark < 0 ? QByteArray() : request.target.mid(mark + 1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const int colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers << Header(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        }
+
+        const int bodyStart = headerEnd + 4;
+        const qint64 length = request.header("Content-Length").toLongLong();
+        if (buffer.size() - bodyStart < length)
+            return; // wait for the rest of the body
+        request.body = buffer.mid(bodyStart, int(length));
+        buffer.remove(0, bodyStart + int(length));
+
+        log << request;
+        emit requestReceived(request);
+
+        const Response response = responseFor(request);
+        // Only a normal answer leaves the connection usable for the next request.
+        const bool keepsConnection = response.mode == Response::Normal;
+        if (response.mode == Response::NeverAnswer || response.delayMs > 0 || !keepsConnection)
+            connections[socket].answering = true;
+        if (response.mode == Response::NeverAnswer)
+            return;
+        if (response.delayMs > 0) {
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(response.delayMs, this, [this, guard, request, response, keepsConnection] {
+                if (!guard || !connections.contains(guard))
+                    return;
+                answer(guard, request, response);
+                if (keepsConnection && connections.contains(guard)) {
+                    connections[guard].answering = false;
+                    readFrom(guard);
+                }
+            });
+            return;
+        }
+        answer(socket, request, response);
+    }
+}
+
+HttpTestServer::Response HttpTestServer::responseFor(const Request &request) const
+{
+    auto it = routes.constFind(routeKey(request.method, request.path, request.query));
+    if (it == routes.constEnd())
+        it = routes.constFind(routeKey(request.method, request.path, QByteArray()));
+    if (it == routes.constEnd())
+        return Response(404, "no route for " + request.method + ' ' + request.target, "text/plain");
+    return (*it)(request);
+}
+
+void HttpTestServer::answer(QTcpSocket *socket, const Request &request, const Response &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                      + reasonPhrase(response.status) + "\r\n";
+    for (const Header &header : response.headers)
+        head += header.first + ": " + header.second + "\r\n";
+
+    const bool streaming = response.mode == Response::StreamWithoutLength;
+    if (streaming)
+        head += "Connection: close\r\n";
+    else if (!hasHeader(response.headers, "Content-Length"))
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "\r\n";
+    socket->write(head);
+
+    if (request.method == "HEAD")
+        return;
+
+    switch (response.mode) {
+    case Response::CloseMidBody:
+        socket->write(response.body.left(response.body.size() / 2));
+        socket->disconnectFromHost();
+        break;
+    case Response::StreamWithoutLength:
+        streamChunks(socket, response.body, qMax(1, response.chunkSize), response.chunkIntervalMs);
+        break;
+    default:
+        socket->write(response.body);
+        break;
+    }
+}
+
+void HttpTestServer::streamChunks(QTcpSocket *socket, QByteArray rest, int chunkSize, int intervalMs)
+{
+    if (intervalMs <= 0) {
+        socket->write(rest);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(rest.left(chunkSize));
+    socket->flush();
+    rest.remove(0, chunkSize);
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(intervalMs, this, [this, guard, rest, chunkSize, intervalMs] {
+        if (guard)
+            streamChunks(guard, rest, chunkSize, intervalMs);
+    });
+}

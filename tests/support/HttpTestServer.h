@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests of network code. It runs in the test's own
+// event loop (no thread), listens on a free port, answers from a route table and logs every
+// request it has read completely (body read to its Content-Length).
+//
+// Responses can be made to misbehave: answer late, never answer, drop the connection in the
+// middle of the body, or stream a body without a length and end it by closing.
+class HttpTestServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Header = QPair<QByteArray, QByteArray>;
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // as sent: path and raw query
+        QByteArray path;
+        QByteArray query; // raw, without '?'
+        QList<Header> headers;
+        QByteArray body;
+
+        // First value of a header, name compared case-insensitively; empty when absent.
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    struct Response
+    {
+        enum Mode {
+            Normal,
+            NeverAnswer,         // read the request, then stay silent with the connection open
+            CloseMidBody,        // announce the full length, send half of the body, close
+            StreamWithoutLength, // no Content-Length: body in chunks, the end marked by closing
+        };
+
+        int status = 200;
+        QList<Header> headers;
+        QByteArray body;
+        Mode mode = Normal;
+        int delayMs = 0;          // wait this long before answering
+        int chunkSize = 1024;     // StreamWithoutLength
+        int chunkIntervalMs = 0;  // StreamWithoutLength: pause between chunks
+
+        Response() = default;
+        Response(int status, const QByteArray &body = QByteArray(),
+                 const QByteArray &contentType = QByteArray());
+        static Response redirect(const QUrl &location, int status = 302);
+    };
+
+    using Handler = std::function<Response(const Request &)>;
+
+    explicit HttpTestServer(QObject *parent = nullptr);
+    ~HttpTestServer() override;
+
+    // Listens on 127.0.0.1 on a port the system chooses; false when that fails.
+    bool listen();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" followed by pathAndQuery ("/a?b=1").
+    QUrl url(const QString &pathAndQuery = QString()) const;
+
+    // A route answers requests with this method and path; `query` must then equal the raw
+    // query exactly, or be null to match any query. A route with the exact query wins over one
+    // that matches any; a later route for the same key replaces the earlier one. Requests
+    // without a route get 404.
+    void route(const QByteArray &method, const QByteArray &path, const Response &response,
+               const QByteArray &query = QByteArray());
+    void route(const QByteArray &method, const QByteArray &path, Handler handler,
+               const QByteArray &query = QByteArray());
+    // Answers the requests with these responses in turn; the last one repeats.
+    void routeSequence(const QByteArray &method, const QByteArray &path,
+                       const QList<Response> &responses, const QByteArray &query = QByteArray());
+    void clearRoutes();
+
+    QList<Request> requests() const { return log; }
+    int requestCount() const { return log.size(); }
+    void clearRequests() { log.clear(); }
+
+signals:
+    // Emitted for every request once it has been read and logged, before it is answered.
+    void requestReceived(const HttpTestServer::Request &request);
+
+private:
+    struct Connection
+    {
+        QByteArray buffer;
+        bool answering = false; // a request is being answered; later ones wait in the buffer
+    };
+
+    void acceptConnections();
+    void readFrom(QTcpSocket *socket);
+    Response responseFor(const Request &request) const;
+    void answer(QTcpSocket *socket, const Request &request, const Response &response);
+    void streamChunks(QTcpSocket *socket, QByteArray rest, int chunkSize, int intervalMs);
+
+    QTcpServer *server = nullptr;
+    QHash<QTcpSocket *, Connection> connections;
+    QHash<QByteArray, Handler> routes; // "METHOD path\nquery" or "METHOD path" for any query
+    QList<Request> log;
+};
+
+Q_DECLARE_METATYPE(HttpTestServer::Request)
