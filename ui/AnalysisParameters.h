@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+class QSettings;
+class QVariant;
+
+// The analyses the analysis-type button chooses from, by the id stored in its property.
+enum AnalysisId {
+    VolumeRankAnalysis = 0,
+    AdvantageKlineAnalysis = 1,
+    AccumulationAnalysis = 2,
+    VolumeAnomalyAnalysis = 3,
+    CustomFilterAnalysis = 4
+};
+
+// One field of the parameter panel: a key of the analysis' config.ini group.
+struct ParamField
+{
+    QString key;
+    QString label;
+    bool isInt = false;
+    QString hint;
+};
+
+// The parameter groups of config.ini as the parameter panel shows them and as a run reads
+// them. Percent fields are stored as percentages and handed to the analyzers as fractions;
+// a present key that is empty or not a number reads as 0, an absent one as the default.
+class AnalysisParameters
+{
+public:
+    struct VolumeRank
+    {
+        int minVolume = 0;
+        int maxVolume = 0;
+        double minPrice = 0.0;
+        double maxPrice = 0.0;
+    };
+
+    struct AdvantageKline
+    {
+        int minVolume = 0;
+        double minPrice = 0.0;
+        int days = 0;
+    };
+
+    struct Accumulation
+    {
+        double multiple = 0.0;
+        double priceChange = 0.0;
+        int minVolume = 0;
+        int maxVolume = 0;
+        double minPrice = 0.0;
+        double maxPrice = 0.0;
+        int days = 0;
+        double boxAmplitude = 0.0;
+        int midVolume = 0;
+    };
+
+    struct VolumeAnomaly
+    {
+        int periodDays = 0;
+        double multiple = 0.0;
+        int minVolume = 0;
+        double minPrice = 0.0;
+        double changeMax = 0.0;
+        double amplitudeMax = 0.0;
+    };
+
+    // "VolumeRank", "AdvantageK", "Accumulate", "VolumeAnomaly", "CustomFilter"; empty for
+    // an unknown id.
+    static QString groupName(int id);
+    // The panel's fields of an analysis, in panel order; none for the custom screen.
+    static QVector<ParamField> fields(int id);
+
+    // What a field shows for a stored value: the text, except that a stored zero shows as
+    // an empty field so that its placeholder ("0为无限制") is visible. A run reads both as 0.
+    static QString displayText(const QVariant &stored);
+
+    // Writes the texts unchanged (the empty text included) into the group and syncs.
+    static void writeGroup(QSettings &settings, const QString &group,
+                           const QMap<QString, QString> &texts);
+
+    static VolumeRank readVolumeRank(QSettings &settings);
+    static AdvantageKline readAdvantageKline(QSettings &settings);
+    static Accumulation readAccumulation(QSettings &settings);
+    static VolumeAnomaly readVolumeAnomaly(QSettings &settings);
+};
