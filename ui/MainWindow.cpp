@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "platform/FramelessWindowAgent.h"
 #include "ui/MainWindowUi.h"
 
 #include <QAction>
@@ -71,7 +72,20 @@ void MainWindow::setupStatusBar()
 
 void MainWindow::setupWindowFrame()
 {
-    setWindowFlag(Qt::FramelessWindowHint);
+    auto *agent = new FramelessWindowAgent(this);
+    agent->setup(this);
+    agent->setTitleBar(ui->titleBar);
+    agent->setSystemButton(FramelessWindowAgent::Minimize, ui->pbt_minimize);
+    agent->setSystemButton(FramelessWindowAgent::Maximize, ui->pbt_maximize);
+    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
+    // Controls inside the title bar take the mouse instead of moving the window.
+    for (QWidget *control : {static_cast<QWidget *>(ui->pbt_download), static_cast<QWidget *>(ui->dateEdit),
+                             static_cast<QWidget *>(ui->pbt_showmyfavorites), static_cast<QWidget *>(ui->pbt_help),
+                             static_cast<QWidget *>(ui->lineEdit_search), static_cast<QWidget *>(ui->pbt_userinfo),
+                             static_cast<QWidget *>(ui->pbt_backtest), static_cast<QWidget *>(ui->pbt_top_ai),
+                             static_cast<QWidget *>(ui->pbt_sysmessage)})
+        agent->setHitTestVisible(control);
+
     connect(ui->pbt_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(ui->pbt_close, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->pbt_maximize, &QPushButton::clicked, this, &MainWindow::toggleMaximized);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QWindow>
 
 class TestMainWindowFrame : public QObject
 {
@@ -135,6 +136,40 @@ private slots:
         // One click is one toggle: nothing undoes it behind the button's back.
         QTest::qWait(20);
         QCOMPARE(window.isMaximized(), maximizedAfter);
+    }
+
+    void titleBarDragMovesWindow_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("product name") << "label_2" << true;
+        QTest::newRow("download button") << "pbt_download" << false;
+        QTest::newRow("search box") << "lineEdit_search" << false;
+        QTest::newRow("date edit") << "dateEdit" << false;
+        QTest::newRow("notice button") << "pbt_sysmessage" << false;
+    }
+
+    void titleBarDragMovesWindow()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, moves);
+        MainWindow window;
+        window.setGeometry(50, 50, 1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *widget = window.findChild<QWidget *>(target);
+        QVERIFY(widget);
+
+        QWindow *handle = window.windowHandle();
+        const QPoint press = widget->mapTo(&window, widget->rect().center());
+        const QPoint delta(40, 25);
+        const QPoint start = window.pos();
+        const QPoint globalEnd = handle->mapToGlobal(press) + delta;
+        QTest::mousePress(handle, Qt::LeftButton, {}, press);
+        QTest::mouseMove(handle, press + delta);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(globalEnd));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.pos(), moves ? start + delta : start);
     }
 
     void closeAndMinimizeButtons()
