@@ -1,0 +1,109 @@
+#include "data/FavoriteManager.h"
+
+#include "data/DeviceId.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+
+// Writes through a temporary file that replaces the old one only once it is complete, so a
+// crash or a full disk in the middle leaves the previous favorites intact.
+bool writeAtomically(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(content);
+    return file.commit();
+}
+
+} // namespace
+
+QString FavoriteManager::defaultFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("favorites_%1.json").arg(deviceId()));
+}
+
+FavoriteManager::FavoriteManager(QObject *parent)
+    : FavoriteManager(defaultFilePath(), parent)
+{
+}
+
+FavoriteManager::FavoriteManager(const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , path(filePath)
+{
+    if (!QFile::exists(path))
+        writeAtomically(path, QJsonDocument(QJsonArray()).toJson());
+    load();
+}
+
+void FavoriteManager::addFavorite(const QString &id, double price)
+{
+    if (id.isEmpty() || records.contains(id))
+        return;
+    records.insert(id, FavoriteInfo{price, QDateTime::currentDateTime()});
+    save();
+}
+
+void FavoriteManager::removeFavorite(const QString &id)
+{
+    if (records.isEmpty())
+        return;
+    if (records.remove(id) > 0)
+        save();
+}
+
+bool FavoriteManager::isFavorite(const QString &id) const
+{
+    return records.contains(id);
+}
+
+void FavoriteManager::load()
+{
+    records.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    if (!document.isArray())
+        return;
+
+    for (const QJsonValue &element : document.array()) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject object = element.toObject();
+        const QString id = object.value(QLatin1String("id")).toString();
+        if (id.isEmpty())
+            continue;
+        FavoriteInfo info;
+        info.favoritePrice = object.value(QLatin1String("favoritePrice")).toDouble(0.0);
+        info.favoriteTime = QDateTime::fromString(
+            object.value(QLatin1String("favoriteTime")).toString(), dateFormat);
+        records.insert(id, info); // a later element with the same id replaces an earlier one
+    }
+}
+
+bool FavoriteManager::save() const
+{
+    QJsonArray array;
+    for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+        QJsonObject object;
+        object.insert(QLatin1String("id"), it.key());
+        object.insert(QLatin1String("favoritePrice"), it->favoritePrice);
+        object.insert(QLatin1String("favoriteTime"), it->favoriteTime.toString(dateFormat));
+        array.append(object);
+    }
+    return writeAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
+}

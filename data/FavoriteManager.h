@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+// What is remembered of one favorite.
+struct FavoriteInfo
+{
+    double favoritePrice = 0.0; // the item's price when it was marked
+    QDateTime favoriteTime;     // when it was marked; the file keeps only the day
+};
+
+// The user's favorites, kept in memory and in "favorites_<device id>.json" in the
+// application-data folder (a JSON array of {"id", "favoritePrice", "favoriteTime"}), which is
+// rewritten after every change. Failures are silent: an unreadable or malformed file gives an
+// empty list, and a file that cannot be written keeps its previous content.
+class FavoriteManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FavoriteManager(QObject *parent = nullptr);
+    // Keeps the favorites in the given file instead of the per-device one.
+    explicit FavoriteManager(const QString &filePath, QObject *parent = nullptr);
+
+    void addFavorite(const QString &id, double price);
+    void removeFavorite(const QString &id);
+    bool isFavorite(const QString &id) const;
+
+    const QHash<QString, FavoriteInfo> &favorites() const { return records; }
+    QString filePath() const { return path; }
+
+    // The per-device file in the application-data folder (the folder is created when missing).
+    static QString defaultFilePath();
+
+private:
+    void load();
+    bool save() const;
+
+    QString path;
+    QHash<QString, FavoriteInfo> records;
+};
