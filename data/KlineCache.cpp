@@ -1,0 +1,272 @@
+#include "data/KlineCache.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QTimeZone>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr qint32 marketFileMagic = 0x4B4C494E; // "KLIN"
+constexpr qint32 marketFileVersion = 1;
+
+// Smallest possible sizes on disk; a count that the bytes left cannot hold is damage.
+constexpr qint64 minimumEntrySize = 4 + 4;           // key length, K-line count
+constexpr qint64 recordHeadSize = 8 + 4 + 1;         // Julian day, msecs, time spec
+constexpr qint64 recordBodySize = 4 * 8 + 8;         // four prices, volume
+constexpr qint64 minimumRecordSize = recordHeadSize + recordBodySize;
+
+constexpr int msecsPerDay = 24 * 60 * 60 * 1000;
+constexpr quint32 nullStringLength = 0xFFFFFFFFu;
+
+// Sequential big-endian reads through a buffer of our own: QDataStream's per-value device
+// reads would cost more than everything else in the loader together.
+class BufferedReader
+{
+public:
+    explicit BufferedReader(QFile &file)
+        : file(file), buffer(bufferSize), fileSize(file.size())
+    {
+    }
+
+    // Bytes not yet consumed, buffered or still in the file.
+    qint64 remaining() const { return qint64(end - pos) + (fileSize - file.pos()); }
+
+    // A pointer to the next `size` bytes (size <= bufferSize), or null at the end of the data.
+    const uchar *take(qint64 size)
+    {
+        if (end - pos < size && !refill(size))
+            return nullptr;
+        const uchar *data = pos;
+        pos += size;
+        return data;
+    }
+
+    template<typename T>
+    bool readBigEndian(T &value)
+    {
+        const uchar *data = take(sizeof(T));
+        if (!data)
+            return false;
+        value = qFromBigEndian<T>(data);
+        return true;
+    }
+
+    bool readRaw(uchar *out, qint64 size)
+    {
+        const qint64 buffered = qMin<qint64>(end - pos, size);
+        std::memcpy(out, pos, size_t(buffered));
+        pos += buffered;
+        size -= buffered;
+        return size == 0 || file.read(reinterpret_cast<char *>(out + buffered), size) == size;
+    }
+
+    // The one value that is not read by hand: Qt's own stream form of a time zone.
+    bool readTimeZone(QTimeZone &zone)
+    {
+        if (!file.seek(file.pos() - (end - pos)))
+            return false;
+        pos = end = buffer.data();
+        QDataStream stream(&file);
+        stream >> zone;
+        return stream.status() == QDataStream::Ok;
+    }
+
+private:
+    static constexpr qint64 bufferSize = 256 * 1024;
+
+    bool refill(qint64 wanted)
+    {
+        const qint64 kept = end - pos;
+        std::memmove(buffer.data(), pos, size_t(kept));
+        pos = buffer.data();
+        end = pos + kept;
+        const qint64 got = file.read(reinterpret_cast<char *>(end), bufferSize - kept);
+        if (got > 0)
+            end += got;
+        return end - pos >= wanted;
+    }
+
+    QFile &file;
+    std::vector<uchar> buffer;
+    uchar *pos = buffer.data();
+    uchar *end = buffer.data();
+    const qint64 fileSize;
+};
+
+// The dates of one market repeat from item to item, and building a local-time QDateTime is
+// by far the most expensive step of a record. Equal stored values always give equal
+// QDateTimes, so the built ones are kept in a small direct-mapped table.
+class DateTimeCache
+{
+public:
+    DateTimeCache() : table(slotCount) {}
+
+    QDateTime dateTime(qint64 julianDay, quint32 msecs, qint8 spec, qint32 offset)
+    {
+        Slot &slot = table[(quint64(julianDay) ^ (msecs >> 10) ^ quint32(offset)) & (slotCount - 1)];
+        if (!slot.used || slot.julianDay != julianDay || slot.msecs != msecs
+            || slot.spec != spec || slot.offset != offset) {
+            slot = {julianDay, msecs, offset, spec, true, build(julianDay, msecs, spec, offset, {})};
+        }
+        return slot.value;
+    }
+
+    // As QDataStream builds it: an out-of-range day or time is an invalid QDate or QTime.
+    static QDateTime build(qint64 julianDay, quint32 msecs, qint8 spec, qint32 offset,
+                           const QTimeZone &zone)
+    {
+        const QDate date = QDate::fromJulianDay(julianDay);
+        const QTime time = msecs < quint32(msecsPerDay) ? QTime::fromMSecsSinceStartOfDay(int(msecs))
+                                                        : QTime();
+        switch (spec) {
+        case Qt::OffsetFromUTC:
+            return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        case Qt::TimeZone:
+            return QDateTime(date, time, zone);
+        default:
+            return QDateTime(date, time, Qt::TimeSpec(spec));
+        }
+    }
+
+private:
+    static constexpr int slotCount = 4096; // over eleven years of consecutive days
+
+    struct Slot
+    {
+        qint64 julianDay = 0;
+        quint32 msecs = 0;
+        qint32 offset = 0;
+        qint8 spec = 0;
+        bool used = false;
+        QDateTime value;
+    };
+    std::vector<Slot> table;
+};
+
+double readDouble(const uchar *data)
+{
+    const quint64 bits = qFromBigEndian<quint64>(data);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool readKey(BufferedReader &in, QString &key)
+{
+    quint32 length;
+    if (!in.readBigEndian(length))
+        return false;
+    if (length == nullStringLength) {
+        key = QString();
+        return true;
+    }
+    if (length % 2 != 0 || length > in.remaining())
+        return false;
+    key = QString(int(length / 2), Qt::Uninitialized);
+    if (!in.readRaw(reinterpret_cast<uchar *>(key.data()), length))
+        return false;
+    qFromBigEndian<quint16>(key.constData(), key.size(), key.data());
+    return true;
+}
+
+bool readDateTime(BufferedReader &in, DateTimeCache &cache, QDateTime &dateTime)
+{
+    const uchar *head = in.take(recordHeadSize);
+    if (!head)
+        return false;
+    const qint64 julianDay = qFromBigEndian<qint64>(head);
+    const quint32 msecs = qFromBigEndian<quint32>(head + 8);
+    const qint8 spec = qint8(head[12]);
+
+    switch (spec) {
+    case Qt::LocalTime:
+    case Qt::UTC:
+        dateTime = cache.dateTime(julianDay, msecs, spec, 0);
+        return true;
+    case Qt::OffsetFromUTC: {
+        qint32 offset;
+        if (!in.readBigEndian(offset))
+            return false;
+        dateTime = cache.dateTime(julianDay, msecs, spec, offset);
+        return true;
+    }
+    case Qt::TimeZone: {
+        QTimeZone zone;
+        if (!in.readTimeZone(zone))
+            return false;
+        dateTime = DateTimeCache::build(julianDay, msecs, spec, 0, zone);
+        return true;
+    }
+    default:
+        return false; // no time spec Qt knows: the rest of the record cannot be located
+    }
+}
+
+bool readSeries(BufferedReader &in, DateTimeCache &cache, QVector<KLineData> &series)
+{
+    quint32 count;
+    if (!in.readBigEndian(count))
+        return false;
+    if (count > in.remaining() / minimumRecordSize
+        || count > quint32(std::numeric_limits<int>::max() / int(sizeof(KLineData))))
+        return false;
+    series.reserve(int(count));
+
+    KLineData line;
+    for (quint32 i = 0; i < count; ++i) {
+        if (!readDateTime(in, cache, line.date))
+            return false;
+        const uchar *body = in.take(recordBodySize);
+        if (!body)
+            return false;
+        line.open = readDouble(body);
+        line.high = readDouble(body + 8);
+        line.low = readDouble(body + 16);
+        line.close = readDouble(body + 24);
+        line.volume = qFromBigEndian<qint64>(body + 32);
+        series.append(line);
+    }
+    return true;
+}
+
+} // namespace
+
+bool loadKlineCache(const QString &path, KLineDataMap &map)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    BufferedReader in(file);
+
+    // A file shorter than the header reads its missing values as 0, like QDataStream does.
+    qint32 magic = 0;
+    qint32 version = 0;
+    in.readBigEndian(magic) && in.readBigEndian(version);
+    if (magic != marketFileMagic || version != marketFileVersion)
+        return false;
+
+    // Read into a map of our own so that a damaged file leaves the caller's data untouched.
+    QMultiHash<QString, QVector<KLineData>> entries;
+    quint32 count = 0;
+    if (in.remaining() > 0 && !in.readBigEndian(count))
+        return false;
+    if (count > in.remaining() / minimumEntrySize)
+        return false;
+    entries.reserve(int(qMin<quint32>(count, 1u << 24)));
+
+    DateTimeCache cache;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        QVector<KLineData> series;
+        if (!readKey(in, key) || !readSeries(in, cache, series))
+            return false;
+        entries.insert(key, series); // a key read twice is held twice
+    }
+    map.swap(entries);
+    return true;
+}

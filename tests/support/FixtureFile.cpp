@@ -1,0 +1,9 @@
+#include "tests/support/FixtureFile.h"
+
+#include <QSaveFile>
+
+bool saveFixtureFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes `bytes` as the whole content of the file at `path`.
+bool saveFixtureFile(const QString &path, const QByteArray &bytes);
