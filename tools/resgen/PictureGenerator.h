@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The raster pictures of the application, drawn in code so that every build makes them
+// afresh and the repository holds no binary images.
+namespace PictureGenerator {
+
+// The picture for a resource name below "res/" ("Trevano.png",
+// "images/m_core_volumerank.png"); a null image for a name it does not know.
+QImage draw(const QString &name);
+
+// Draws the picture and writes it to path in the format its suffix names.
+bool write(const QString &name, const QString &path);
+
+} // namespace PictureGenerator
