@@ -6,10 +6,19 @@
 
 void loadAppStyleSheet()
 {
-    QString styleSheet = loadStyleFile(QStringLiteral(":/qss/base.qss"));
-    styleSheet += loadStyleFile(QStringLiteral(":/qss/button.qss"));
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        app->setStyleSheet(styleSheet);
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    app->setStyleSheet(loadStyleSheet(
+            {QStringLiteral(":/qss/base.qss"), QStringLiteral(":/qss/button.qss")}));
+}
+
+QString loadStyleSheet(const QStringList &paths)
+{
+    QString styleSheet;
+    for (const QString &path : paths)
+        styleSheet += loadStyleFile(path);
+    return styleSheet;
 }
 
 QString loadStyleFile(const QString &path)

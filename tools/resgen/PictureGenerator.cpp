@@ -465,7 +465,8 @@ void drawRange(QPainter &p, const Chart &c, int from, int to, const QString &tex
     const double arrowX = right + 14;
     drawArrow(p, QPointF(arrowX, (c.y(high) + c.y(low)) / 2), QPointF(arrowX, c.y(high)), Accent);
     drawArrow(p, QPointF(arrowX, (c.y(high) + c.y(low)) / 2), QPointF(arrowX, c.y(low)), Accent);
-    drawLabel(p, QPointF(arrowX + 8, (c.y(high) + c.y(low)) / 2), text, Accent);
+    if (!text.isEmpty())
+        drawLabel(p, QPointF(arrowX + 8, (c.y(high) + c.y(low)) / 2), text, Accent);
 }
 
 QImage windowAmplitude()
@@ -483,8 +484,8 @@ QImage boxAmplitude()
 {
     HelpSheet s(QStringLiteral("最大区间涨跌幅"),
                 QStringLiteral("回顾区间内价格上下波动的幅度不超过上限，即横盘整理。"));
-    QVector<Bar> bars = Series(23).make(10, 70, 0.035, 0.05, 100);
-    bars += Series(29).make(12, bars.last().close, 0.0, 0.03, 100);
+    QVector<Bar> bars = Series(23).make(10, 85, 0.015, 0.04, 100);
+    bars += Series(29).make(12, bars.last().close, 0.0, 0.04, 100);
     Chart c(bars, QRectF(40, 84, 420, 246), 0.0001);
     drawCandles(s.p, c);
     drawRange(s.p, c, 10, 21, QStringLiteral("区间涨跌幅 ≤ 上限"));
