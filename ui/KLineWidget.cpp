@@ -113,7 +113,7 @@ KLineWidget::KLineWidget(const QVector<KLineData> &series, const QString &itemNa
     connect(form->btnMASettings, &QPushButton::clicked, this, &KLineWidget::onBtnMASettingsClicked);
 
     if (!bars.isEmpty()) {
-        updateInfoPanel(bars.last(), previousClose(bars.size() - 1));
+        updateInfoPanel(bars.constLast(), previousClose(bars.size() - 1));
         plotChart();
     }
 }
