@@ -1,10 +1,9 @@
 #include "analysis/IAnalyzer.h"
 
-#include <algorithm>
-
 IAnalyzer::IAnalyzer(QObject *parent)
     : QObject(parent)
     , endDate(QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59)))
+    , endBound(endDate)
 {
 }
 
@@ -22,24 +21,20 @@ void IAnalyzer::setNameResolver(const GoodsNameResolver *resolver)
 void IAnalyzer::setEndDate(const QDateTime &date)
 {
     endDate = date;
+    endBound = DateBound(date);
     dateFilterEnabled = true;
 }
 
 QVector<KLineData> IAnalyzer::filterSeries(const QVector<KLineData> &series) const
 {
-    if (!dateFilterEnabled || series.isEmpty())
+    if (!dateFilterEnabled)
         return series;
+    return cutSeries(series).toVector();
+}
 
-    QVector<KLineData> kept;
-    kept.reserve(series.size());
-    for (const KLineData &k : series) {
-        if (endDate.isValid() && k.date > endDate)
-            continue;
-        if (startDate.isValid() && k.date < startDate)
-            continue;
-        kept.append(k);
-    }
-    std::sort(kept.begin(), kept.end(),
-              [](const KLineData &a, const KLineData &b) { return a.date < b.date; });
-    return kept;
+KLineSpan IAnalyzer::cutSeries(const QVector<KLineData> &series) const
+{
+    if (!dateFilterEnabled)
+        return KLineSpan::whole(series);
+    return KLineSpan::cut(series.constBegin(), series.constEnd(), startBound, endBound);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/DateBound.h"
+#include "analysis/KLineSpan.h"
 #include "data/KLineData.h"
 
 #include <QDateTime>
@@ -34,6 +36,9 @@ signals:
 protected:
     // The series cut at the date bounds and sorted by date; a plain copy while the cut is off.
     QVector<KLineData> filterSeries(const QVector<KLineData> &series) const;
+    // The same cut without a copy when the series is in date order already; the span refers to
+    // `series` and must not outlive it.
+    KLineSpan cutSeries(const QVector<KLineData> &series) const;
 
     const KLineDataMap *data = nullptr;
     const GoodsNameResolver *names = nullptr;
@@ -41,4 +46,9 @@ protected:
     QDateTime endDate;
     QDateTime startDate;
     bool dateFilterEnabled = false;
+
+private:
+    // startDate and endDate in the forms the hot loops compare against.
+    DateBound startBound;
+    DateBound endBound;
 };

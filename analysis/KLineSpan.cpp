@@ -1,0 +1,94 @@
+#include "analysis/KLineSpan.h"
+
+#include "analysis/DateBound.h"
+
+#include <algorithm>
+
+namespace {
+
+bool earlier(const KLineData &a, const KLineData &b)
+{
+    return a.date < b.date;
+}
+
+} // namespace
+
+KLineSpan KLineSpan::whole(const QVector<KLineData> &series)
+{
+    KLineSpan span;
+    span.view = series.constData();
+    span.count = series.size();
+    return span;
+}
+
+KLineSpan KLineSpan::cut(const KLineData *first, const KLineData *last, const DateBound &from,
+                         const DateBound &to)
+{
+    if (std::is_sorted(first, last, earlier))
+        return stretch(first, last, from, to);
+
+    KLineSpan span;
+    span.inOrder = true;
+    // Compare in the K-lines' own time spec (see DateBound).
+    const QDateTime *lower = from.isValid() ? &from.matching(first->date) : nullptr;
+    const QDateTime *upper = to.isValid() ? &to.matching(first->date) : nullptr;
+    span.owned.reserve(int(last - first));
+    for (const KLineData *k = first; k != last; ++k) {
+        if (upper && *upper < k->date)
+            continue;
+        if (lower && k->date < *lower)
+            continue;
+        span.owned.append(*k);
+    }
+    std::sort(span.owned.begin(), span.owned.end(), earlier);
+    span.view = span.owned.constData();
+    span.count = span.owned.size();
+    return span;
+}
+
+KLineSpan KLineSpan::cut(const DateBound &from, const DateBound &to) const
+{
+    if (!inOrder)
+        return cut(begin(), end(), from, to);
+    KLineSpan span = stretch(begin(), end(), from, to);
+    span.owned = owned;
+    return span;
+}
+
+KLineSpan KLineSpan::stretch(const KLineData *first, const KLineData *last, const DateBound &from,
+                             const DateBound &to)
+{
+    KLineSpan span;
+    span.inOrder = true;
+    if (first == last)
+        return span;
+    // Compare in the K-lines' own time spec (see DateBound).
+    if (from.isValid()) {
+        const QDateTime &lower = from.matching(first->date);
+        first = std::partition_point(first, last,
+                                     [&lower](const KLineData &k) { return k.date < lower; });
+    }
+    if (to.isValid() && first != last) {
+        const QDateTime &upper = to.matching(first->date);
+        last = std::partition_point(first, last,
+                                    [&upper](const KLineData &k) { return !(upper < k.date); });
+    }
+    span.view = first;
+    span.count = int(last - first);
+    return span;
+}
+
+KLineSpan KLineSpan::left(int n) const
+{
+    KLineSpan span = *this;
+    span.count = qBound(0, n, count);
+    return span;
+}
+
+QVector<KLineData> KLineSpan::toVector() const
+{
+    QVector<KLineData> series;
+    series.reserve(count);
+    std::copy(begin(), end(), std::back_inserter(series));
+    return series;
+}

@@ -1,0 +1,84 @@
+#include "analysis/ResultTable.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+ResultTable::~ResultTable()
+{
+    if (owned)
+        delete table.data(); // null when a parent it was put into has deleted it already
+}
+
+QTableWidget *ResultTable::getOrCreate(const std::function<void()> &setup)
+{
+    if (!table) {
+        table = new QTableWidget;
+        owned = true;
+        setup();
+    }
+    return table;
+}
+
+void ResultTable::hand(QTableWidget *given, const std::function<void()> &setup)
+{
+    if (given != table) {
+        if (owned)
+            delete table.data();
+        table = given;
+        owned = false;
+    }
+    if (table)
+        setup();
+}
+
+void ResultTable::setup(const QStringList &headers)
+{
+    if (!table)
+        return;
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->setSortingEnabled(true);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->sortByColumn(0, Qt::AscendingOrder);
+    table->setColumnHidden(1, true);
+}
+
+void ResultTable::clearRows()
+{
+    if (!table)
+        return;
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    table->sortByColumn(-1, Qt::AscendingOrder);
+}
+
+void ResultTable::prepareRows(int rows)
+{
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    table->setRowCount(rows);
+}
+
+void ResultTable::setCell(int row, int column, QTableWidgetItem *item)
+{
+    item->setTextAlignment(Qt::AlignCenter);
+    table->setItem(row, column, item);
+}
+
+void ResultTable::sortRows(int column, Qt::SortOrder order)
+{
+    if (!table || table->rowCount() == 0)
+        return;
+    table->setSortingEnabled(true);
+    table->sortByColumn(column, order);
+}
+
+QString ResultTable::percentText(double fraction)
+{
+    return QString::number(fraction * 100, 'f', 2) + QLatin1Char('%');
+}

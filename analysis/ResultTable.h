@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QTableWidget>
+#include <QStringList>
+
+#include <functional>
+
+// The result table of one analyzer: either one that the analyzer created itself and owns, or
+// one that someone else handed over and owns. Also the table chores every screener shares.
+class ResultTable
+{
+public:
+    ResultTable() = default;
+    ResultTable(const ResultTable &) = delete;
+    ResultTable &operator=(const ResultTable &) = delete;
+    ~ResultTable(); // deletes an owned table
+
+    QTableWidget *widget() const { return table; }
+    bool ownsTable() const { return owned; }
+
+    // The table; when none is set, a new parentless one that this object owns, passed to
+    // `setup` once.
+    QTableWidget *getOrCreate(const std::function<void()> &setup);
+
+    // Takes a table that its caller owns (null for none) and passes it to `setup`. An owned
+    // table is deleted first, unless it is the one handed back, which stays owned.
+    void hand(QTableWidget *given, const std::function<void()> &setup);
+
+    // Column labels and the options every result table has; sorted by column 0, column 1 (the
+    // item id) hidden. Nothing happens while no table is set.
+    void setup(const QStringList &headers);
+
+    // Start of a run: sorting off, no rows, no sort indicator.
+    void clearRows();
+
+    // Sorting off and `rows` empty rows, ready to be written.
+    void prepareRows(int rows);
+
+    // Writes a cell, centred both ways; the table takes the item.
+    void setCell(int row, int column, QTableWidgetItem *item);
+
+    // End of a run: sorting on, sorted by `column`, unless no row was written.
+    void sortRows(int column, Qt::SortOrder order);
+
+    // A fraction as the tables show it: times 100, two decimals, then "%".
+    static QString percentText(double fraction);
+
+private:
+    QPointer<QTableWidget> table;
+    bool owned = false;
+};
