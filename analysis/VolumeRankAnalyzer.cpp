@@ -1,0 +1,91 @@
+#include "analysis/VolumeRankAnalyzer.h"
+
+#include "analysis/NumericTableWidgetItem.h"
+#include "data/GoodsNameResolver.h"
+
+#include <QTableWidget>
+
+#include <algorithm>
+
+VolumeRankAnalyzer::VolumeRankAnalyzer(QObject *parent)
+    : IAnalyzer(parent)
+{
+}
+
+void VolumeRankAnalyzer::setResultWidget(QTableWidget *widget)
+{
+    table.hand(widget, [this] { setupTable(); });
+}
+
+QTableWidget *VolumeRankAnalyzer::resultWidget()
+{
+    return table.getOrCreate([this] { setupTable(); });
+}
+
+QString VolumeRankAnalyzer::name() const
+{
+    return QStringLiteral("成交量排名分析器");
+}
+
+QString VolumeRankAnalyzer::description() const
+{
+    return QStringLiteral("分析最新交易日所有饰品的成交量排名，筛选活跃交易品种");
+}
+
+void VolumeRankAnalyzer::analyze()
+{
+    if (!hasData || !names) {
+        emit analysisError(QStringLiteral("数据源或名称解析器未设置"));
+        return;
+    }
+    table.clearRows();
+
+    results.clear();
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        const KLineSpan series = cutSeries(it.value());
+        if (series.isEmpty())
+            continue;
+        const KLineData &latest = series.last();
+        // The limits see the full 64-bit volume; a NaN close fails neither price test.
+        if (latest.volume < minVolume || latest.volume > maxVolume || latest.close < minPrice
+            || latest.close > maxPrice)
+            continue;
+        results.append({it.key(), names->goodsName(it.key().toInt(nullptr, 10)),
+                        int(latest.volume), latest.close, latest.date});
+    }
+
+    std::sort(results.begin(), results.end(),
+              [](const VolumeRankRecord &a, const VolumeRankRecord &b) {
+                  return a.volume > b.volume;
+              });
+    if (results.size() > topN)
+        results.erase(results.begin() + topN, results.end());
+
+    fillTable();
+    table.sortRows(3, Qt::DescendingOrder);
+    emit analysisCompleted();
+}
+
+void VolumeRankAnalyzer::setupTable()
+{
+    table.setup({QStringLiteral("排名"), QStringLiteral("饰品ID"), QStringLiteral("饰品名称"),
+                 QStringLiteral("成交量"), QStringLiteral("最新价格")});
+}
+
+void VolumeRankAnalyzer::fillTable()
+{
+    if (!table.widget())
+        return;
+    table.prepareRows(results.size());
+    for (int row = 0; row < results.size(); ++row) {
+        const VolumeRankRecord &record = results.at(row);
+        table.setCell(row, 0, new NumericTableWidgetItem(QString::number(row + 1)));
+        table.setCell(row, 1, new NumericTableWidgetItem(record.id));
+        table.setCell(row, 2, new QTableWidgetItem(record.name));
+        table.setCell(row, 3, new NumericTableWidgetItem(QString::number(record.volume)));
+        table.setCell(row, 4, new NumericTableWidgetItem(QString::number(record.price, 'f', 2)));
+    }
+    setupTable();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "data/GoodsNameResolver.h"
+#include "data/KLineData.h"
+
+#include <QStringList>
+#include <QTableWidget>
+#include <QVariant>
+
+// Small in-memory markets for the screener tests. Dates are local time, as the market file's are.
+namespace AnalyzerFixture {
+
+inline QDate analysisDay()
+{
+    return QDate(2026, 3, 10);
+}
+
+// The analysis date as the main window hands it over: 23:59:59 local time of the chosen day.
+inline QDateTime analysisEnd(const QDate &day = analysisDay())
+{
+    return QDateTime(day, QTime(23, 59, 59));
+}
+
+inline KLineData kline(const QDateTime &date, double open, double high, double low, double close,
+                       qint64 volume)
+{
+    KLineData k;
+    k.date = date;
+    k.open = open;
+    k.high = high;
+    k.low = low;
+    k.close = close;
+    k.volume = volume;
+    return k;
+}
+
+// The K-line of `day` at noon.
+inline KLineData kline(const QDate &day, double open, double high, double low, double close,
+                       qint64 volume)
+{
+    return kline(QDateTime(day, QTime(12, 0)), open, high, low, close, volume);
+}
+
+inline GoodsNameResolver resolver()
+{
+    return GoodsNameResolver({{1001, QStringLiteral("AK-47_Redline"), QStringLiteral("AK-47 | 红线 (久经沙场)")},
+                              {1002, QStringLiteral("AWP_Asiimov"), QStringLiteral("AWP | 二西莫夫 (战痕累累)")},
+                              {1003, QStringLiteral("Sticker"), QStringLiteral("印花 | 金色")}});
+}
+
+// Sets one field of a K-line by name: "open", "high", "low", "close", "volume" or "date".
+inline void setField(KLineData &k, const QString &field, const QVariant &value)
+{
+    if (field == QLatin1String("open"))
+        k.open = value.toDouble();
+    else if (field == QLatin1String("high"))
+        k.high = value.toDouble();
+    else if (field == QLatin1String("low"))
+        k.low = value.toDouble();
+    else if (field == QLatin1String("close"))
+        k.close = value.toDouble();
+    else if (field == QLatin1String("volume"))
+        k.volume = value.toLongLong();
+    else if (field == QLatin1String("date"))
+        k.date = value.toDateTime();
+    else
+        qFatal("unknown K-line field %s", qPrintable(field));
+}
+
+inline QStringList headers(const QTableWidget *table)
+{
+    QStringList labels;
+    for (int column = 0; column < table->columnCount(); ++column)
+        labels << table->horizontalHeaderItem(column)->text();
+    return labels;
+}
+
+inline QStringList rowTexts(const QTableWidget *table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *item = table->item(row, column);
+        texts << (item ? item->text() : QStringLiteral("<none>"));
+    }
+    return texts;
+}
+
+// Every written cell of the table is centred both ways.
+inline bool allCentred(const QTableWidget *table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            if (!item || item->textAlignment() != Qt::AlignCenter)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace AnalyzerFixture

@@ -1,0 +1,327 @@
+#include "tests/support/TestMain.h"
+
+#include "AnalyzerFixture.h"
+#include "analysis/AccumulationAnalyzer.h"
+#include "analysis/AdvantageKlineAnalyzer.h"
+#include "analysis/NumericTableWidgetItem.h"
+#include "analysis/VolumeAnomalyAnalyzer.h"
+#include "analysis/VolumeRankAnalyzer.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace AnalyzerFixture;
+
+namespace {
+
+// Exposes the date cut of the frame.
+class ProbeAnalyzer : public IAnalyzer
+{
+public:
+    using IAnalyzer::cutSeries;
+    using IAnalyzer::filterSeries;
+    QString name() const override { return {}; }
+    QString description() const override { return {}; }
+    void analyze() override {}
+    QTableWidget *resultWidget() override { return nullptr; }
+};
+
+// The four screeners behind one face, so the shared behaviour is tested on each.
+struct Screener
+{
+    std::unique_ptr<IAnalyzer> analyzer;
+    std::function<void(QTableWidget *)> setResultWidget;
+};
+
+template<typename T>
+Screener make()
+{
+    auto *analyzer = new T;
+    return {std::unique_ptr<IAnalyzer>(analyzer),
+            [analyzer](QTableWidget *table) { analyzer->setResultWidget(table); }};
+}
+
+Screener makeScreener(int kind)
+{
+    switch (kind) {
+    case 0:
+        return make<VolumeRankAnalyzer>();
+    case 1:
+        return make<AdvantageKlineAnalyzer>();
+    case 2:
+        return make<AccumulationAnalyzer>();
+    default:
+        return make<VolumeAnomalyAnalyzer>();
+    }
+}
+
+void addScreenerRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("volume rank") << 0;
+    QTest::newRow("consecutive red") << 1;
+    QTest::newRow("accumulation") << 2;
+    QTest::newRow("volume anomaly") << 3;
+}
+
+QList<QDateTime> datesOf(const QVector<KLineData> &series)
+{
+    QList<QDateTime> dates;
+    for (const KLineData &k : series)
+        dates << k.date;
+    return dates;
+}
+
+// K-lines as comparable tuples, in a fixed order, to compare two cuts that may order ties apart.
+QList<QPair<qint64, double>> contentOf(const QVector<KLineData> &series)
+{
+    QList<QPair<qint64, double>> content;
+    for (const KLineData &k : series)
+        content << qMakePair(k.date.toMSecsSinceEpoch(), k.close);
+    std::sort(content.begin(), content.end());
+    return content;
+}
+
+} // namespace
+
+class TestAnalyzerFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingInputsAreReported_data();
+    void missingInputsAreReported();
+    void dateCutBoundaries();
+    void dateCutOrder();
+    void spanCutMatchesCopyingCut_data();
+    void spanCutMatchesCopyingCut();
+    void resultTableOwnership_data();
+    void resultTableOwnership();
+    void numericComparison_data();
+    void numericComparison();
+    void numericCellsSortATable();
+};
+
+void TestAnalyzerFrame::missingInputsAreReported_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("setup");
+    const char *kinds[] = {"volume rank", "consecutive red", "accumulation", "volume anomaly"};
+    for (int kind = 0; kind < 4; ++kind) {
+        for (const char *setup : {"nothing set", "map empty when set", "no resolver"})
+            QTest::addRow("%s, %s", kinds[kind], setup) << kind << QString::fromLatin1(setup);
+    }
+}
+
+void TestAnalyzerFrame::missingInputsAreReported()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, setup);
+
+    Screener screener = makeScreener(kind);
+    IAnalyzer *analyzer = screener.analyzer.get();
+    QTableWidget table;
+    screener.setResultWidget(&table);
+    table.setRowCount(1);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("earlier row")));
+
+    KLineDataMap market;
+    const GoodsNameResolver names = resolver();
+    if (setup == QLatin1String("map empty when set")) {
+        analyzer->setDataSource(&market);
+        analyzer->setNameResolver(&names);
+        // Filled after it was handed over: still counts as empty.
+        market.insert(QStringLiteral("1001"), {kline(analysisDay(), 10, 11, 9, 10.5, 100)});
+    } else if (setup == QLatin1String("no resolver")) {
+        market.insert(QStringLiteral("1001"), {kline(analysisDay(), 10, 11, 9, 10.5, 100)});
+        analyzer->setDataSource(&market);
+    }
+
+    QSignalSpy completed(analyzer, &IAnalyzer::analysisCompleted);
+    QSignalSpy failed(analyzer, &IAnalyzer::analysisError);
+    analyzer->analyze();
+
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("数据源或名称解析器未设置"));
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(table.item(0, 0)->text(), QStringLiteral("earlier row"));
+}
+
+void TestAnalyzerFrame::dateCutBoundaries()
+{
+    const QDate day = analysisDay();
+    const QVector<KLineData> series = {
+        kline(QDateTime(day, QTime(0, 0)), 1, 1, 1, 1, 1),
+        kline(QDateTime(day, QTime(23, 59, 59)), 2, 2, 2, 2, 2),
+        kline(QDateTime(day.addDays(1), QTime(0, 0)), 3, 3, 3, 3, 3),
+    };
+    ProbeAnalyzer probe;
+    QCOMPARE(probe.filterSeries(series).size(), 3); // the cut is off until an end date is set
+
+    probe.setEndDate(analysisEnd(day));
+    const QVector<KLineData> cut = probe.filterSeries(series);
+    QCOMPARE(datesOf(cut), datesOf(series.mid(0, 2)));
+    QCOMPARE(probe.cutSeries(series).toVector().size(), 2);
+}
+
+void TestAnalyzerFrame::dateCutOrder()
+{
+    const QDate day = analysisDay();
+    QVector<KLineData> descending;
+    for (int i = 0; i < 5; ++i)
+        descending << kline(day.addDays(-i), 1, 1, 1, 1, i);
+
+    ProbeAnalyzer probe;
+    QCOMPARE(datesOf(probe.filterSeries(descending)), datesOf(descending));
+
+    probe.setEndDate(analysisEnd(day));
+    QList<QDateTime> ascending = datesOf(descending);
+    std::reverse(ascending.begin(), ascending.end());
+    QCOMPARE(datesOf(probe.filterSeries(descending)), ascending);
+    QCOMPARE(datesOf(probe.cutSeries(descending).toVector()), ascending);
+}
+
+void TestAnalyzerFrame::spanCutMatchesCopyingCut_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<Qt::TimeSpec>("spec");
+    QTest::addColumn<bool>("endValid");
+    for (const char *shape : {"in order", "shuffled", "in order with repeated days"}) {
+        QTest::addRow("%s, local", shape) << QString::fromLatin1(shape) << Qt::LocalTime << true;
+        QTest::addRow("%s, UTC", shape) << QString::fromLatin1(shape) << Qt::UTC << true;
+        QTest::addRow("%s, no end", shape) << QString::fromLatin1(shape) << Qt::LocalTime << false;
+    }
+}
+
+// The cut that avoids copies must keep exactly the K-lines of the copying cut, in date order,
+// whatever the order and the time spec of the series.
+void TestAnalyzerFrame::spanCutMatchesCopyingCut()
+{
+    QFETCH(QString, shape);
+    QFETCH(Qt::TimeSpec, spec);
+    QFETCH(bool, endValid);
+
+    QRandomGenerator random(7);
+    QVector<KLineData> series;
+    const QDateTime first(analysisDay().addDays(-40), QTime(6, 0), spec);
+    for (int i = 0; i < 80; ++i) {
+        const int day = shape.contains(QLatin1String("repeated")) ? i / 2 : i;
+        series << kline(first.addSecs(qint64(day) * 86400 + 3600 * (i % 5)), 1, 1, 1, i, i);
+    }
+    if (shape == QLatin1String("shuffled"))
+        std::shuffle(series.begin(), series.end(), random);
+
+    ProbeAnalyzer probe;
+    probe.setEndDate(endValid ? analysisEnd() : QDateTime());
+    const QVector<KLineData> copied = probe.filterSeries(series);
+    const QVector<KLineData> spanned = probe.cutSeries(series).toVector();
+
+    QVERIFY(std::is_sorted(spanned.begin(), spanned.end(),
+                           [](const KLineData &a, const KLineData &b) { return a.date < b.date; }));
+    QCOMPARE(contentOf(spanned), contentOf(copied));
+    QCOMPARE(spanned.size(), endValid ? (shape.contains(QLatin1String("repeated")) ? 80 : 41) : 80);
+}
+
+void TestAnalyzerFrame::resultTableOwnership_data()
+{
+    addScreenerRows();
+}
+
+void TestAnalyzerFrame::resultTableOwnership()
+{
+    QFETCH(int, kind);
+
+    // A table made on demand belongs to the analyzer and is set up at once.
+    Screener screener = makeScreener(kind);
+    QPointer<QTableWidget> created = screener.analyzer->resultWidget();
+    QVERIFY(created);
+    QVERIFY(!created->parent());
+    QCOMPARE(screener.analyzer->resultWidget(), created.data());
+    QVERIFY(created->columnCount() > 2);
+    QVERIFY(created->isColumnHidden(1));
+
+    // Handed back to it: kept, still its own, still set up.
+    screener.setResultWidget(created);
+    QVERIFY(created);
+    created->setColumnCount(0);
+    screener.setResultWidget(created);
+    QVERIFY(created);
+    QVERIFY(created->columnCount() > 2);
+    QCOMPARE(screener.analyzer->resultWidget(), created.data());
+
+    // No table: the own one goes, and the next request makes a new one.
+    screener.setResultWidget(nullptr);
+    QVERIFY(!created);
+    QPointer<QTableWidget> second = screener.analyzer->resultWidget();
+    QVERIFY(second);
+
+    // A table of someone else's replaces the own one and outlives the analyzer.
+    QTableWidget handed;
+    screener.setResultWidget(&handed);
+    QVERIFY(!second);
+    QCOMPARE(screener.analyzer->resultWidget(), &handed);
+    QVERIFY(handed.isColumnHidden(1));
+    QTableWidget other;
+    screener.setResultWidget(&other);
+    screener.analyzer.reset();
+    QCOMPARE(handed.columnCount(), other.columnCount());
+
+    // An own table dies with the analyzer.
+    Screener owner = makeScreener(kind);
+    QPointer<QTableWidget> owned = owner.analyzer->resultWidget();
+    owner.analyzer.reset();
+    QVERIFY(!owned);
+}
+
+void TestAnalyzerFrame::numericComparison_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("leftFirst");
+    QTest::addColumn<bool>("rightFirst");
+    QTest::newRow("integers") << "9" << "10" << true << false;
+    QTest::newRow("percentages") << "9.00%" << "10.00%" << true << false;
+    QTest::newRow("percentage and number") << "10%" << "9" << false << true;
+    QTest::newRow("negative") << "-5.5" << "3" << true << false;
+    QTest::newRow("exponent") << "1e3" << "999" << false << true;
+    QTest::newRow("equal") << "5.00" << "5" << false << false;
+    QTest::newRow("letters as text") << "abc" << "10" << false << true;
+    QTest::newRow("number with letters as text") << "12abc" << "9" << true << false;
+    QTest::newRow("empty as text") << "" << "10" << true << false;
+    QTest::newRow("lone percent sign as text") << "%" << "5" << true << false;
+}
+
+void TestAnalyzerFrame::numericComparison()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(bool, leftFirst);
+    QFETCH(bool, rightFirst);
+    const NumericTableWidgetItem a(left);
+    const NumericTableWidgetItem b(right);
+    QCOMPARE(a < b, leftFirst);
+    QCOMPARE(b < a, rightFirst);
+    QCOMPARE(a.type(), int(QTableWidgetItem::Type));
+}
+
+void TestAnalyzerFrame::numericCellsSortATable()
+{
+    QTableWidget table(4, 1);
+    const QStringList texts = {"10.00%", "9.50%", "100.00%", "-1.00%"};
+    for (int row = 0; row < texts.size(); ++row)
+        table.setItem(row, 0, new NumericTableWidgetItem(texts.at(row)));
+    table.sortItems(0, Qt::AscendingOrder);
+    QStringList sorted;
+    for (int row = 0; row < table.rowCount(); ++row)
+        sorted << table.item(row, 0)->text();
+    QCOMPARE(sorted, QStringList({"-1.00%", "9.50%", "10.00%", "100.00%"}));
+}
+
+TREVANO_TEST_MAIN(TestAnalyzerFrame)
+#include "tst_analyzerframe.moc"
