@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QVariant>
 
+Q_DECLARE_METATYPE(KLineData)
+
 // Small in-memory markets for the screener tests. Dates are local time, as the market file's are.
 namespace AnalyzerFixture {
 
