@@ -1,11 +1,16 @@
 #pragma once
 
+#include "analysis/IAnalyzer.h"
 #include "data/GoodsNameResolver.h"
 #include "data/KLineData.h"
 
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTableWidget>
+#include <QTest>
 #include <QVariant>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(KLineData)
 
@@ -99,5 +104,49 @@ inline bool allCentred(const QTableWidget *table)
     }
     return true;
 }
+
+// The market, names and table of one screener's tests, and runs over them.
+template<typename Analyzer>
+class ScreenerFixture
+{
+protected:
+    // A fresh analyzer writing into the emptied table, over an empty market.
+    void resetScreener()
+    {
+        market.clear();
+        table.clear();
+        table.setRowCount(0);
+        analyzer.reset(new Analyzer);
+        analyzer->setResultWidget(&table);
+    }
+
+    // One run that must complete with `expectedRows` rows.
+    void run(int expectedRows)
+    {
+        analyzer->setDataSource(&market);
+        analyzer->setNameResolver(&names);
+        QSignalSpy completed(analyzer.get(), &IAnalyzer::analysisCompleted);
+        analyzer->analyze();
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(table.rowCount(), expectedRows);
+    }
+
+    // A run over `series` (as item 1001) with one field of one K-line changed: one row whose
+    // texts from `firstColumn` on are `shown`, or no row when `shown` is empty.
+    void runChanged(QVector<KLineData> series, int index, const QString &field,
+                    const QVariant &value, const QStringList &shown, int firstColumn)
+    {
+        setField(series[index], field, value);
+        market.insert(QStringLiteral("1001"), series);
+        run(shown.isEmpty() ? 0 : 1);
+        if (!shown.isEmpty())
+            QCOMPARE(rowTexts(&table, 0).mid(firstColumn, shown.size()), shown);
+    }
+
+    KLineDataMap market;
+    GoodsNameResolver names = resolver();
+    QTableWidget table;
+    std::unique_ptr<Analyzer> analyzer;
+};
 
 } // namespace AnalyzerFixture

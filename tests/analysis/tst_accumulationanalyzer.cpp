@@ -4,7 +4,6 @@
 #include "analysis/AccumulationAnalyzer.h"
 
 #include <QHeaderView>
-#include <QSignalSpy>
 
 #include <cmath>
 
@@ -32,7 +31,7 @@ const int lastDay = 5;
 
 } // namespace
 
-class TestAccumulationAnalyzer : public QObject
+class TestAccumulationAnalyzer : public QObject, private ScreenerFixture<AccumulationAnalyzer>
 {
     Q_OBJECT
 
@@ -47,37 +46,14 @@ private slots:
     void dateCut_data();
     void dateCut();
     void silentRunLeavesTheTable();
-
-private:
-    void run(int expectedRows);
-
-    KLineDataMap market;
-    GoodsNameResolver names = resolver();
-    QTableWidget table;
-    std::unique_ptr<AccumulationAnalyzer> analyzer;
 };
 
 void TestAccumulationAnalyzer::init()
 {
-    market.clear();
-    table.clear();
-    table.setRowCount(0);
-    analyzer.reset(new AccumulationAnalyzer);
-    analyzer->setResultWidget(&table);
+    resetScreener();
     analyzer->setAnalysisDate(analysisEnd());
     analyzer->setDays(4);
     analyzer->setMidVolume(30);
-}
-
-void TestAccumulationAnalyzer::run(int expectedRows)
-{
-    analyzer->setDataSource(&market);
-    analyzer->setNameResolver(&names);
-    QSignalSpy completed(analyzer.get(), &IAnalyzer::analysisCompleted);
-    analyzer->analyze();
-    QCOMPARE(completed.count(), 1);
-    QCOMPARE(analyzer->results().size(), expectedRows);
-    QCOMPARE(table.rowCount(), expectedRows);
 }
 
 void TestAccumulationAnalyzer::goldenRow()
@@ -148,18 +124,13 @@ void TestAccumulationAnalyzer::singleFieldChanges()
     QFETCH(QVariant, value);
     QFETCH(QStringList, shown);
 
-    QVector<KLineData> series = goldenSeries();
-    setField(series[index], field, value);
-    market.insert(goldenId, series);
     // Every limit at the golden row's own value: the golden row passes each of them by equality.
     analyzer->setMinVolume(300);
     analyzer->setMaxVolume(300);
     analyzer->setMinPrice(10.2);
     analyzer->setMaxPrice(10.2);
     analyzer->setMultiple(3.0);
-    run(shown.isEmpty() ? 0 : 1);
-    if (!shown.isEmpty())
-        QCOMPARE(rowTexts(&table, 0).mid(3), shown);
+    runChanged(goldenSeries(), index, field, value, shown, 3);
 }
 
 void TestAccumulationAnalyzer::boxVolumes_data()

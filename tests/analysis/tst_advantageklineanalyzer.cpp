@@ -4,7 +4,6 @@
 #include "analysis/AdvantageKlineAnalyzer.h"
 
 #include <QHeaderView>
-#include <QSignalSpy>
 
 #include <cmath>
 
@@ -28,7 +27,7 @@ QVector<KLineData> goldenSeries()
 
 } // namespace
 
-class TestAdvantageKlineAnalyzer : public QObject
+class TestAdvantageKlineAnalyzer : public QObject, private ScreenerFixture<AdvantageKlineAnalyzer>
 {
     Q_OBJECT
 
@@ -42,37 +41,15 @@ private slots:
     void stretchCountsKLinesNotCalendarDays();
     void noAnalysisDateFindsNothing();
     void ordersByGainWithNotANumberLast();
-
-private:
-    void run(int expectedRows);
-
-    KLineDataMap market;
-    GoodsNameResolver names = resolver();
-    QTableWidget table;
-    std::unique_ptr<AdvantageKlineAnalyzer> analyzer;
 };
 
 void TestAdvantageKlineAnalyzer::init()
 {
-    market.clear();
-    table.clear();
-    table.setRowCount(0);
-    analyzer.reset(new AdvantageKlineAnalyzer);
-    analyzer->setResultWidget(&table);
+    resetScreener();
     analyzer->setAnalysisDate(analysisEnd());
     analyzer->setDays(3);
     analyzer->setMinPrice(11.0);
     analyzer->setMinVolume(100);
-}
-
-void TestAdvantageKlineAnalyzer::run(int expectedRows)
-{
-    analyzer->setDataSource(&market);
-    analyzer->setNameResolver(&names);
-    QSignalSpy completed(analyzer.get(), &IAnalyzer::analysisCompleted);
-    analyzer->analyze();
-    QCOMPARE(completed.count(), 1);
-    QCOMPARE(table.rowCount(), expectedRows);
 }
 
 void TestAdvantageKlineAnalyzer::goldenRow()
@@ -135,12 +112,7 @@ void TestAdvantageKlineAnalyzer::singleFieldChanges()
     QFETCH(QVariant, value);
     QFETCH(QStringList, shown);
 
-    QVector<KLineData> series = goldenSeries();
-    setField(series[index], field, value);
-    market.insert(goldenId, series);
-    run(shown.isEmpty() ? 0 : 1);
-    if (!shown.isEmpty())
-        QCOMPARE(rowTexts(&table, 0).mid(3), shown);
+    runChanged(goldenSeries(), index, field, value, shown, 3);
 }
 
 void TestAdvantageKlineAnalyzer::stretchLength_data()

@@ -4,7 +4,6 @@
 #include "analysis/VolumeAnomalyAnalyzer.h"
 
 #include <QHeaderView>
-#include <QSignalSpy>
 
 #include <cmath>
 
@@ -48,7 +47,7 @@ QVector<KLineData> windowSeries(const QList<qint64> &volumes, int older = 1)
 
 } // namespace
 
-class TestVolumeAnomalyAnalyzer : public QObject
+class TestVolumeAnomalyAnalyzer : public QObject, private ScreenerFixture<VolumeAnomalyAnalyzer>
 {
     Q_OBJECT
 
@@ -64,35 +63,13 @@ private slots:
     void shortSeriesYieldsNothing();
     void twoAnomalyDaysOfOneItem();
     void emptyResultKeepsHeaders();
-
-private:
-    void run(int expectedRows);
-
-    KLineDataMap market;
-    GoodsNameResolver names = resolver();
-    QTableWidget table;
-    std::unique_ptr<VolumeAnomalyAnalyzer> analyzer;
 };
 
 void TestVolumeAnomalyAnalyzer::init()
 {
-    market.clear();
-    table.clear();
-    table.setRowCount(0);
-    analyzer.reset(new VolumeAnomalyAnalyzer);
-    analyzer->setResultWidget(&table);
+    resetScreener();
     analyzer->setEndDate(analysisEnd());
     analyzer->setPeriodDays(7);
-}
-
-void TestVolumeAnomalyAnalyzer::run(int expectedRows)
-{
-    analyzer->setDataSource(&market);
-    analyzer->setNameResolver(&names);
-    QSignalSpy completed(analyzer.get(), &IAnalyzer::analysisCompleted);
-    analyzer->analyze();
-    QCOMPARE(completed.count(), 1);
-    QCOMPARE(table.rowCount(), expectedRows);
 }
 
 void TestVolumeAnomalyAnalyzer::goldenRow()
@@ -150,18 +127,13 @@ void TestVolumeAnomalyAnalyzer::singleFieldChanges()
     QFETCH(QVariant, value);
     QFETCH(QStringList, shown);
 
-    QVector<KLineData> series = goldenSeries();
-    setField(series[index], field, value);
-    market.insert(goldenId, series);
     // Every limit at the golden row's own value: the golden row passes each of them by equality.
     analyzer->setMinVolume(560);
     analyzer->setMultiple(3.5);
     analyzer->setMinPrice(12.34);
     analyzer->setChangeRange(0.0, 0.125);
     analyzer->setAmplitudeRange(0.0, 0.125);
-    run(shown.isEmpty() ? 0 : 1);
-    if (!shown.isEmpty())
-        QCOMPARE(rowTexts(&table, 0).mid(4, 7), shown);
+    runChanged(goldenSeries(), index, field, value, shown, 4);
 }
 
 void TestVolumeAnomalyAnalyzer::levels_data()

@@ -4,7 +4,6 @@
 #include "analysis/VolumeRankAnalyzer.h"
 
 #include <QHeaderView>
-#include <QSignalSpy>
 
 #include <cmath>
 
@@ -26,7 +25,7 @@ QVector<KLineData> goldenSeries()
 
 } // namespace
 
-class TestVolumeRankAnalyzer : public QObject
+class TestVolumeRankAnalyzer : public QObject, private ScreenerFixture<VolumeRankAnalyzer>
 {
     Q_OBJECT
 
@@ -40,34 +39,12 @@ private slots:
     void dateCut();
     void keepsTopTenThousand();
     void emptyResultKeepsHeaders();
-
-private:
-    void run(int expectedRows);
-
-    KLineDataMap market;
-    GoodsNameResolver names = resolver();
-    QTableWidget table;
-    std::unique_ptr<VolumeRankAnalyzer> analyzer;
 };
 
 void TestVolumeRankAnalyzer::init()
 {
-    market.clear();
-    table.clear();
-    table.setRowCount(0);
-    analyzer.reset(new VolumeRankAnalyzer);
-    analyzer->setResultWidget(&table);
+    resetScreener();
     analyzer->setEndDate(analysisEnd());
-}
-
-void TestVolumeRankAnalyzer::run(int expectedRows)
-{
-    analyzer->setDataSource(&market);
-    analyzer->setNameResolver(&names);
-    QSignalSpy completed(analyzer.get(), &IAnalyzer::analysisCompleted);
-    analyzer->analyze();
-    QCOMPARE(completed.count(), 1);
-    QCOMPARE(table.rowCount(), expectedRows);
 }
 
 void TestVolumeRankAnalyzer::goldenRow()
@@ -118,16 +95,11 @@ void TestVolumeRankAnalyzer::singleFieldChanges()
     QFETCH(QVariant, value);
     QFETCH(QStringList, shown);
 
-    QVector<KLineData> series = goldenSeries();
-    setField(series[2], field, value);
-    market.insert(goldenId, series);
     analyzer->setMinVolume(100);
     analyzer->setMaxVolume(200);
     analyzer->setMinPrice(30.0);
     analyzer->setMaxPrice(40.0);
-    run(shown.isEmpty() ? 0 : 1);
-    if (!shown.isEmpty())
-        QCOMPARE(rowTexts(&table, 0).mid(3), shown);
+    runChanged(goldenSeries(), 2, field, value, shown, 3);
 }
 
 void TestVolumeRankAnalyzer::ranksByVolume()
