@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Shows the main window on a generated sample market under Xvfb and saves what it shows:
+#   00-program.png            the screen after starting build/trevano itself;
+#   01-first-analysis.png     the main window after start-up and its first analysis;
+#   02-filtered-analysis.png  after choosing a category, a wear filter and another analysis;
+#   03-selected-item.png      the same with the first result selected.
+# Usage: scripts/screenshot.sh [output folder]   (default: <build folder>/screenshots)
+# Everything the program reads or writes lives in a temporary home, data and working
+# folder that is removed afterwards; no real user folder is touched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/build.sh
+build_dir=$(cd "${BUILD_DIR:-build}" && pwd)
+out_dir=${1:-$build_dir/screenshots}
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home"
+export XDG_DATA_HOME="$work/data"
+export XDG_CONFIG_HOME="$work/config"
+export XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export TZ=${TZ:-Asia/Shanghai}
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# The market file goes to the program's application-data folder, the item names to its
+# working folder.
+run_dir="$work/run"
+mkdir -p "$run_dir"
+"$build_dir/tools/samplemarket/trevano-samplemarket" \
+    --market-dir "$XDG_DATA_HOME/trevano" --names "$run_dir/goods_cache_clean.json" \
+    --items "${SAMPLE_ITEMS:-3000}" --days "${SAMPLE_DAYS:-365}"
+
+screen="-screen 0 1600x1000x24"
+cd "$run_dir"
+
+# The driven run: fixed choices, pictures grabbed from the window itself.
+xvfb-run -a -s "$screen" "$build_dir/tools/screenshot/trevano-screenshot" "$out_dir"
+
+# The program as a user starts it, captured from the screen once it has settled.
+xvfb-run -a -s "$screen" bash -c '
+    "$1" & pid=$!
+    sleep "${SCREENSHOT_WAIT:-5}"
+    import -window root "$2"
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+' _ "$build_dir/trevano" "$out_dir/00-program.png"
+echo "$out_dir/00-program.png"

@@ -1,0 +1,135 @@
+#include "app/StyleSheetLoader.h"
+#include "ui/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextStream>
+
+// trevano-screenshot <output folder>
+//
+// Builds the main window as the program does (same resources, style sheet and data
+// folders), then saves:
+//   01-first-analysis.png   the window right after start-up and its first analysis;
+//   02-filtered-analysis.png after choosing a category, a wear and another analysis
+//                            and running it;
+//   03-selected-item.png    the same with the first result selected (chart and statistics).
+// Controls are found by object name and pressed in code, so the run does not depend on
+// window positions or a window manager.
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QWidget *widgetNamed(const QString &name)
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+bool click(const QString &name)
+{
+    auto *button = qobject_cast<QAbstractButton *>(widgetNamed(name));
+    if (!button) {
+        err() << "trevano-screenshot: no button named " << name << "\n";
+        return false;
+    }
+    button->click();
+    QApplication::processEvents();
+    return true;
+}
+
+void closePopups()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Popup)
+            widget->close();
+    }
+}
+
+// Lets pending layouts, paints and timers settle before a picture is taken.
+void settle()
+{
+    QTest::qWait(400);
+}
+
+bool save(QWidget &window, const QDir &dir, const QString &file)
+{
+    settle();
+    const QString path = dir.filePath(file);
+    if (!window.grab().save(path)) {
+        err() << "trevano-screenshot: cannot write " << path << "\n";
+        return false;
+    }
+    QTextStream(stdout) << path << "\n";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    initTrevanoResources();
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QApplication app(argc, argv);
+    // The program's own name, so that the same application-data folder is used.
+    QCoreApplication::setApplicationName(QStringLiteral("trevano"));
+    loadAppStyleSheet();
+
+    if (app.arguments().size() != 2) {
+        err() << "usage: trevano-screenshot <output folder>\n";
+        return 2;
+    }
+    const QDir outDir(app.arguments().at(1));
+    if (!QDir().mkpath(outDir.path())) {
+        err() << "trevano-screenshot: cannot create " << outDir.path() << "\n";
+        return 1;
+    }
+
+    MainWindow window;
+    window.resize(1560, 960);
+    window.move(20, 20);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        err() << "trevano-screenshot: the window was never shown\n";
+        return 1;
+    }
+    if (!save(window, outDir, QStringLiteral("01-first-analysis.png")))
+        return 1;
+
+    const bool chosen = click(QStringLiteral("pbt_nav_all"))
+            && click(QStringLiteral("pbt_popup_knife"))
+            && click(QStringLiteral("pbt_nav_wear"))
+            && click(QStringLiteral("pbt_popup_wear_崭新出厂"))
+            && click(QStringLiteral("pbt_popup_wear_略有磨损"));
+    closePopups();
+    const bool ran = chosen
+            && click(QStringLiteral("pbt_analysis_main"))
+            && click(QStringLiteral("pbt_popup_advantage"));
+    closePopups();
+    if (!ran || !click(QStringLiteral("pbt_applyparam")))
+        return 1;
+    if (!save(window, outDir, QStringLiteral("02-filtered-analysis.png")))
+        return 1;
+
+    auto *table = window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    if (!table || table->rowCount() == 0) {
+        err() << "trevano-screenshot: the filtered analysis left no result to select\n";
+        return 1;
+    }
+    table->selectRow(0);
+    return save(window, outDir, QStringLiteral("03-selected-item.png")) ? 0 : 1;
+}
