@@ -1,21 +1,13 @@
-#include "app/StyleSheetLoader.h"
+#include "app/Startup.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
-#include <QNetworkProxyFactory>
 
 int main(int argc, char *argv[])
 {
-    // The resources live in trevanolib, a static library: register them explicitly.
-    initTrevanoResources();
-
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-
+    prepareApplication();
     QApplication app(argc, argv);
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    loadAppStyleSheet();
+    setUpApplication();
 
     // The window loads the market and runs the first analysis while still hidden.
     auto *window = new MainWindow;

@@ -1,4 +1,4 @@
-#include "app/StyleSheetLoader.h"
+#include "app/Startup.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractButton>
@@ -80,14 +80,11 @@ bool save(QWidget &window, const QDir &dir, const QString &file)
 
 int main(int argc, char *argv[])
 {
-    initTrevanoResources();
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    prepareApplication();
     QApplication app(argc, argv);
     // The program's own name, so that the same application-data folder is used.
     QCoreApplication::setApplicationName(QStringLiteral("trevano"));
-    loadAppStyleSheet();
+    setUpApplication();
 
     if (app.arguments().size() != 2) {
         err() << "usage: trevano-screenshot <output folder>\n";

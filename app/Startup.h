@@ -1,0 +1,11 @@
+#pragma once
+
+// The program's start-up, shared by main and the tools that show its windows the same way.
+
+// Registers the compiled-in resources and sets the application attributes (high-DPI
+// scaling and pixmaps, no native sibling widgets). Call before the QApplication exists.
+void prepareApplication();
+
+// Makes network access use the system proxy configuration and installs the application
+// style sheet. Call once the QApplication exists.
+void setUpApplication();
