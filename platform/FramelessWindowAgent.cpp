@@ -139,6 +139,9 @@ bool FramelessWindowAgent::handlePress(QMouseEvent *event)
 
     if (!isInTitleBarArea(event->pos()))
         return false;
+    // The press never reaches the title bar, so give it the focus a click would give.
+    if (m_titleBar->focusPolicy() & Qt::ClickFocus)
+        m_titleBar->setFocus(Qt::MouseFocusReason);
     // The move starts only once the mouse has travelled, so that a double-click on the
     // title bar still arrives as one.
     m_drag = Drag::Pending;

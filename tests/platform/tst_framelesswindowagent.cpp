@@ -26,6 +26,7 @@ struct TestWindow
 
         titleBar = new QWidget;
         titleBar->setFixedHeight(48);
+        titleBar->setFocusPolicy(Qt::ClickFocus);
         auto *titleLayout = new QHBoxLayout(titleBar);
         titleLayout->setContentsMargins(15, 8, 8, 8);
         logo = new QLabel(QStringLiteral("Trevano"));
@@ -174,6 +175,7 @@ void TestFramelessWindowAgent::dragMovesOnlyFromTitleBar()
     QSignalSpy controlPressed(w.control, &QPushButton::pressed);
     QSignalSpy systemPressed(w.maximizeButton, &QPushButton::pressed);
 
+    w.bodyEdit->setFocus();
     const QPoint start = w.window.pos();
     const QPoint press = targetPoint(w, target);
     const QPoint delta(40, 25);
@@ -183,8 +185,8 @@ void TestFramelessWindowAgent::dragMovesOnlyFromTitleBar()
     // Presses that do not move the window reach the widget under the mouse.
     QCOMPARE(controlPressed.count(), target == Target::Control ? 1 : 0);
     QCOMPARE(systemPressed.count(), target == Target::SystemButton ? 1 : 0);
-    if (target == Target::BodyEdit)
-        QVERIFY(w.bodyEdit->hasFocus());
+    // A press on the title bar takes the focus as a click on it would.
+    QCOMPARE(w.titleBar->hasFocus(), moves);
 }
 
 void TestFramelessWindowAgent::doubleClickTogglesMaximized_data()
