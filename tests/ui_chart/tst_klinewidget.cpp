@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTimer>
 
@@ -156,6 +157,7 @@ private slots:
     void emptySeriesShowsPlaceholdersAndTakesPeriods();
     void infoPanel_data();
     void infoPanel();
+    void trendRepolishesOnlyOnChange();
     void movingAveragesUseTheWholeSeries();
     void movingAveragesForShortSeries();
     void settingsDialogChangesTheLines();
@@ -377,6 +379,44 @@ void TestKLineWidget::infoPanel()
     QCOMPARE(chart.label("lblOpen"), QString::number(last.open, 'f', 2));
     QCOMPARE(chart.label("lblClose"), price);
     QCOMPARE(chart.label("lblDate"), last.date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TestKLineWidget::trendRepolishesOnlyOnChange()
+{
+    struct CountingStyle : QProxyStyle
+    {
+        void polish(QWidget *widget) override
+        {
+            ++polished;
+            QProxyStyle::polish(widget);
+        }
+        int polished = 0;
+    };
+
+    // Days 1 and 2 rise, day 3 is unchanged (still "up"), day 4 falls.
+    const QVector<KLineData> series = {makeBar(0, 10, 11, 9, 10, 1), makeBar(1, 10, 12, 9, 11, 1),
+                                       makeBar(2, 11, 13, 10, 12, 1), makeBar(3, 12, 13, 11, 12, 1),
+                                       makeBar(4, 12, 13, 10, 11, 1)};
+    CountingStyle style; // outlives the chart that uses it
+    Chart chart(series);
+    auto *price = chart.widget->findChild<QLabel *>(QStringLiteral("lblPrice"));
+    price->setStyle(&style);
+    style.polished = 0;
+    const auto column = chart.pixelGrid(keyOf(series[0]));
+    const int y = chart.priceRect()->rect().center().y();
+    QCOMPARE(price->property("trend").toString(), QStringLiteral("down")); // the last day falls
+
+    chart.movePointer(QPoint(column(keyOf(series[1])), y));
+    QCOMPARE(price->property("trend").toString(), QStringLiteral("up"));
+    QCOMPARE(style.polished, 1);
+    for (int i : {2, 3}) {
+        chart.movePointer(QPoint(column(keyOf(series[i])), y));
+        QCOMPARE(chart.label("lblDate"), series[i].date.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    QCOMPARE(style.polished, 1);
+    chart.movePointer(QPoint(column(keyOf(series[4])), y));
+    QCOMPARE(price->property("trend").toString(), QStringLiteral("down"));
+    QCOMPARE(style.polished, 2);
 }
 
 void TestKLineWidget::movingAveragesUseTheWholeSeries()
