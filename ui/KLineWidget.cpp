@@ -392,29 +392,26 @@ void KLineWidget::createOverlayItems()
     lowMarker = makeText("lowMarker", priceKeyAxis, priceValueAxis);
     lowMarker->setFont(markerFont);
 
-    // Fraction positions refer to the upper pane: every new position starts on the plot's
-    // first axis rect, and setting its axes leaves that as it is.
-    const QMargins tagPadding(4, 2, 4, 2);
-    dateTag = makeText("dateTag", volumeKeyAxis, volumeValueAxis);
-    dateTag->setLayer(overlayLayer);
-    dateTag->position->setTypeX(QCPItemPosition::ptPlotCoords);
-    dateTag->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-    dateTag->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    dateTag->setPadding(tagPadding);
-
-    priceTag = makeText("priceTag", priceKeyAxis, priceValueAxis);
-    priceTag->setLayer(overlayLayer);
-    priceTag->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-    priceTag->position->setTypeY(QCPItemPosition::ptPlotCoords);
-    priceTag->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    priceTag->setPadding(tagPadding);
-
-    volumeTag = makeText("volumeTag", volumeKeyAxis, volumeValueAxis);
-    volumeTag->setLayer(overlayLayer);
-    volumeTag->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-    volumeTag->position->setTypeY(QCPItemPosition::ptPlotCoords);
-    volumeTag->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    volumeTag->setPadding(tagPadding);
+    // Fraction positions (ptAxisRectRatio) refer to the upper pane: every new position starts
+    // on the plot's first axis rect, and setting its axes leaves that as it is.
+    const auto makeTag = [&](const char *name, QCPAxisRect *rect, QCPItemPosition::PositionType typeX,
+                             QCPItemPosition::PositionType typeY, Qt::Alignment alignment) {
+        QCPItemText *tag = makeText(name, rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atRight));
+        tag->setLayer(overlayLayer);
+        tag->position->setTypeX(typeX);
+        tag->position->setTypeY(typeY);
+        tag->setPositionAlignment(alignment);
+        tag->setPadding(QMargins(4, 2, 4, 2));
+        return tag;
+    };
+    // Hangs below the upper pane's bottom edge, centred on the bar.
+    dateTag = makeTag("dateTag", volumeRect, QCPItemPosition::ptPlotCoords, QCPItemPosition::ptAxisRectRatio,
+                      Qt::AlignTop | Qt::AlignHCenter);
+    // Start at the panes' right edge (the margin group lines both up), over the value axes.
+    priceTag = makeTag("priceTag", priceRect, QCPItemPosition::ptAxisRectRatio, QCPItemPosition::ptPlotCoords,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+    volumeTag = makeTag("volumeTag", volumeRect, QCPItemPosition::ptAxisRectRatio, QCPItemPosition::ptPlotCoords,
+                        Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void KLineWidget::applyTheme()
