@@ -1,9 +1,11 @@
 // Builds the K-line chart of a generated item in its own 1100 x 750 window, puts the
-// crosshair on a bar and saves the window as a PNG:
+// crosshair on a bar and saves the window as a PNG; with a second path, also the
+// moving-average settings dialog as the chart's button opens it:
 //
-//     xvfb-run -a build/tools/chartshot/chartshot chart.png
+//     xvfb-run -a build/tools/chartshot/chartshot chart.png [dialog.png]
 //     QT_QPA_PLATFORM=offscreen build/tools/chartshot/chartshot chart.png
 #include "ui/KLineWidget.h"
+#include "ui/MASettingsDialog.h"
 
 #if __has_include("app/StyleSheetLoader.h")
 #include "app/StyleSheetLoader.h"
@@ -84,6 +86,18 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("%s\n", qPrintable(output));
+
+    if (argc > 2) {
+        const QString dialogOutput = QString::fromLocal8Bit(argv[2]);
+        auto *dialog = new MASettingsDialog({5, 10, 30, 60}, false, chart);
+        dialog->show();
+        waitForEvents(200);
+        if (!dialog->grab().save(dialogOutput)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(dialogOutput));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(dialogOutput));
+    }
     delete chart;
     return 0;
 }
