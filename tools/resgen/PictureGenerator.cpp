@@ -435,14 +435,14 @@ QImage volumeMultiple()
 QImage midVolume()
 {
     HelpSheet s(QStringLiteral("区间平均成交量"),
-                QStringLiteral("回顾区间内每天成交量的平均值，过低说明交易不活跃。"));
+                QStringLiteral("回顾区间内成交量的一般水平，低于下限说明交易不活跃。"));
     const QVector<Bar> bars = sideways(17, 18);
     Chart c(bars, HelpSheet::plot().adjusted(0, 40, 0, 0), 0.999);
     c.volume = HelpSheet::plot().adjusted(0, 40, 0, 0);
     drawVolume(s.p, c, [&](int i) { return i >= 10 ? Accent : Muted; });
     const double avgY = volumeY(c, averageVolume(bars, 10, 17));
     drawDashedLevel(s.p, c.x(10) - c.slot() / 2, c.volume.right(), avgY, Up);
-    drawLabel(s.p, QPointF(c.x(10) - c.slot() / 2 - 4, avgY), QStringLiteral("平均成交量"), Up,
+    drawLabel(s.p, QPointF(c.x(10) - c.slot() / 2 - 4, avgY), QStringLiteral("区间水平"), Up,
               Qt::AlignRight | Qt::AlignVCenter);
     drawBracket(s.p, c.x(10) - c.slot() / 2, c.x(17) + c.slot() / 2, c.volume.top() - 10,
                 QStringLiteral("回顾区间"), Accent);
@@ -492,34 +492,39 @@ QImage boxAmplitude()
     return s.finish();
 }
 
-// One day's candle beside the previous close, with the formula of a daily ratio.
+// One day's candle with the formula of a daily ratio; both ratios are taken against
+// the day's open.
 QImage dailyRatio(const QString &title, const QString &caption, bool amplitude)
 {
     HelpSheet s(title, caption);
     const QRectF area = HelpSheet::plot();
-    auto y = [&](double v) { return area.bottom() - (v - 80) / 50 * area.height(); };
-    const double prevClose = 100, open = 101, close = 112, high = 118, low = 96;
-    const double x0 = area.left() + 90, x1 = area.left() + 210;
-    s.p.setPen(QPen(Down, 2));
-    s.p.drawLine(QPointF(x0, y(104)), QPointF(x0, y(97)));
-    s.p.fillRect(QRectF(x0 - 18, y(103), 36, y(prevClose) - y(103)), Down);
+    auto y = [&](double v) { return area.bottom() - (v - 90) / 35 * area.height(); };
+    const double open = 100, close = 112, high = 118, low = 96;
+    const double x = area.left() + 150;
     s.p.setPen(QPen(Up, 2));
-    s.p.drawLine(QPointF(x1, y(high)), QPointF(x1, y(low)));
-    s.p.fillRect(QRectF(x1 - 18, y(close), 36, y(open) - y(close)), Up);
-    drawDashedLevel(s.p, x0 - 30, x1 + 60, y(prevClose), SubText);
-    drawLabel(s.p, QPointF(x0 - 30, y(prevClose) + 4), QStringLiteral("昨日收盘"), SubText,
-              Qt::AlignLeft | Qt::AlignTop);
+    s.p.drawLine(QPointF(x, y(high)), QPointF(x, y(low)));
+    s.p.fillRect(QRectF(x - 22, y(close), 44, y(open) - y(close)), Up);
+    const QList<QPair<QString, double>> levels = {
+        {QStringLiteral("最高价"), high}, {QStringLiteral("收盘价"), close},
+        {QStringLiteral("开盘价"), open}, {QStringLiteral("最低价"), low}};
+    for (const auto &level : levels) {
+        s.p.setPen(QPen(Muted, 1, Qt::DotLine));
+        s.p.drawLine(QPointF(x - 90, y(level.second)), QPointF(x + 30, y(level.second)));
+        drawLabel(s.p, QPointF(x - 92, y(level.second)), level.first, SubText,
+                  Qt::AlignRight | Qt::AlignVCenter, 13);
+    }
+    const double arrowX = x + 50;
     if (amplitude) {
-        drawArrow(s.p, QPointF(x1 + 44, y((high + low) / 2)), QPointF(x1 + 44, y(high)), Accent);
-        drawArrow(s.p, QPointF(x1 + 44, y((high + low) / 2)), QPointF(x1 + 44, y(low)), Accent);
+        drawArrow(s.p, QPointF(arrowX, y((high + low) / 2)), QPointF(arrowX, y(high)), Accent);
+        drawArrow(s.p, QPointF(arrowX, y((high + low) / 2)), QPointF(arrowX, y(low)), Accent);
     } else {
-        drawArrow(s.p, QPointF(x1 + 44, y(prevClose)), QPointF(x1 + 44, y(close)), Up);
+        drawArrow(s.p, QPointF(arrowX, y(open)), QPointF(arrowX, y(close)), Up);
     }
     s.p.setPen(TextColor);
     s.p.setFont(font(18, true));
-    const QString formula = amplitude ? QStringLiteral("振幅 = (最高价 − 最低价) ÷ 昨日收盘")
-                                      : QStringLiteral("涨跌幅 = (今日收盘 − 昨日收盘) ÷ 昨日收盘");
-    s.p.drawText(QRectF(area.left() + 300, area.top() + 60, 270, 120),
+    const QString formula = amplitude ? QStringLiteral("振幅 = (最高价 − 最低价) ÷ 开盘价")
+                                      : QStringLiteral("涨跌幅 = (收盘价 − 开盘价) ÷ 开盘价");
+    s.p.drawText(QRectF(area.left() + 260, area.top() + 60, 300, 120),
                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, formula);
     return s.finish();
 }
@@ -898,13 +903,13 @@ const QHash<QString, std::function<QImage()>> &pictures()
         {QStringLiteral("images/m_price_change.png"),
          [] {
              return dailyRatio(QStringLiteral("涨跌幅"),
-                               QStringLiteral("今日收盘价相对昨日收盘价的变化比例，涨为红、跌为绿。"),
+                               QStringLiteral("一天内收盘价相对开盘价的变化比例，涨为红、跌为绿。"),
                                false);
          }},
         {QStringLiteral("images/m_price_amplitude.png"),
          [] {
              return dailyRatio(QStringLiteral("价格振幅"),
-                               QStringLiteral("一天内最高价与最低价之差占昨日收盘价的比例。"), true);
+                               QStringLiteral("一天内最高价与最低价之差占开盘价的比例。"), true);
          }},
         {QStringLiteral("images/m_basic_end_date.png"), endDate},
         {QStringLiteral("images/m_market_category.png"), marketCategory},
