@@ -456,7 +456,7 @@ void KLineWidget::rebuildMALines()
     }
     legendLabels.clear();
 
-    // Without data there is no upper pane to draw into; the periods are kept for nothing else.
+    // Without data there is no upper pane: the periods are kept, nothing is drawn.
     if (!priceRect)
         return;
 
