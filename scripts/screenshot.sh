@@ -3,7 +3,9 @@
 #   00-program.png            the screen after starting build/trevano itself;
 #   01-first-analysis.png     the main window after start-up and its first analysis;
 #   02-filtered-analysis.png  after choosing a category, a wear filter and another analysis;
-#   03-selected-item.png      the same with the first result selected.
+#   03-selected-item.png      the same with the first result selected;
+#   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
+#                             1100 x 750 window (crosshair on a bar) and its settings dialog.
 # Usage: scripts/screenshot.sh [output folder]   (default: <build folder>/screenshots)
 # Everything the program reads or writes lives in a temporary home, data and working
 # folder that is removed afterwards; no real user folder is touched.
@@ -42,6 +44,8 @@ cd "$run_dir"
 
 # The driven run: fixed choices, pictures grabbed from the window itself.
 xvfb-run -a -s "$screen" "$build_dir/tools/screenshot/trevano-screenshot" "$out_dir"
+xvfb-run -a -s "$screen" "$build_dir/tools/chartshot/chartshot" \
+    "$out_dir/04-chart.png" "$out_dir/05-ma-settings.png"
 
 # The program as a user starts it, captured from the screen once it has settled.
 xvfb-run -a -s "$screen" bash -c '
