@@ -1,3 +1,7 @@
+#include "analysis/AccumulationAnalyzer.h"
+#include "analysis/AdvantageKlineAnalyzer.h"
+#include "analysis/VolumeAnomalyAnalyzer.h"
+#include "analysis/VolumeRankAnalyzer.h"
 #include "data/GoodsNameResolver.h"
 #include "data/ItemCategoryIndex.h"
 #include "data/KlineCache.h"
@@ -6,10 +10,11 @@
 #include "tools/samplemarket/SampleMarket.h"
 #include "tools/samplemarket/SampleNames.h"
 
+#include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -28,69 +33,63 @@ QByteArray bytesOf(const SampleMarket::Market &market)
     return KlineCacheWriter::marketFile(KlineCacheWriter::entriesOf(market.data));
 }
 
-// The last `count` K-lines of a series, or none when it is shorter.
-QVector<KLineData> tail(const QVector<KLineData> &series, int count)
+// The screeners with the parameters the main window runs them with when config.ini holds
+// none, over the whole market up to its last day.
+int screenerRows(int screener, const KLineDataMap &data, const GoodsNameResolver &names, QDate lastDay)
 {
-    return series.size() < count ? QVector<KLineData>() : series.mid(series.size() - count);
-}
-
-// The screeners' default conditions on the last day of the market, stated plainly.
-bool volumeRankHit(const QVector<KLineData> &series)
-{
-    return series.last().volume >= 50 && series.last().close >= 30;
-}
-
-bool risingRunHit(const QVector<KLineData> &series)
-{
-    const QVector<KLineData> run = tail(series, 3);
-    return !run.isEmpty() && std::all_of(run.begin(), run.end(), [](const KLineData &k) {
-        return k.close > k.open && k.close >= 30 && k.volume >= 50;
-    });
-}
-
-bool accumulationHit(const QVector<KLineData> &series)
-{
-    const int boxDays = 7;
-    const QVector<KLineData> window = tail(series, boxDays + 1);
-    if (window.isEmpty())
-        return false;
-    const KLineData &last = window.last();
-    QVector<qint64> volumes;
-    double top = 0;
-    double bottom = 9999999.0;
-    for (int i = 0; i < boxDays; ++i) {
-        volumes << window[i].volume;
-        top = std::max({top, window[i].open, window[i].close});
-        bottom = std::min({bottom, window[i].open, window[i].close});
+    const QDateTime end(lastDay, QTime(23, 59, 59));
+    std::unique_ptr<IAnalyzer> analyzer;
+    switch (screener) {
+    case 0: {
+        auto *volumeRank = new VolumeRankAnalyzer;
+        volumeRank->setMinVolume(50);
+        volumeRank->setMinPrice(30.0);
+        volumeRank->setEndDate(end);
+        analyzer.reset(volumeRank);
+        break;
     }
-    std::sort(volumes.begin(), volumes.end());
-    double mean = 0;
-    for (qint64 v : volumes)
-        mean += double(v) / boxDays;
-    double variance = 0;
-    for (qint64 v : volumes)
-        variance += (v - mean) * (v - mean) / boxDays;
-    return last.volume >= 50 && last.close >= 0.5 && last.low > 0.0001 && volumes[boxDays / 2] >= 30
-        && std::sqrt(variance) <= mean && std::log(top / bottom) <= 0.15
-        && last.volume / mean >= 2.0 && std::abs(std::log(last.close / last.open)) <= 0.03;
-}
-
-bool volumeAnomalyHit(const QVector<KLineData> &series)
-{
-    const QVector<KLineData> window = tail(series, 7);
-    if (window.isEmpty())
-        return false;
-    double mean = 0;
-    bool priceReached = false;
-    for (const KLineData &k : window) {
-        mean += double(k.volume) / window.size();
-        priceReached = priceReached || k.close >= 30;
+    case 1: {
+        auto *risingRun = new AdvantageKlineAnalyzer;
+        risingRun->setMinVolume(50);
+        risingRun->setMinPrice(30.0);
+        risingRun->setDays(3);
+        risingRun->setAnalysisDate(end);
+        analyzer.reset(risingRun);
+        break;
     }
-    return priceReached && std::any_of(window.begin(), window.end(), [&](const KLineData &k) {
-        const double change = (k.close - k.open) / k.open;
-        const double amplitude = (k.high - k.low) / k.open;
-        return k.volume >= 50 && k.volume / mean >= 2.0 && change >= 0 && amplitude <= 0.10;
-    });
+    case 2:
+    case 3: {
+        auto *accumulation = new AccumulationAnalyzer;
+        accumulation->setMinVolume(50);
+        accumulation->setMinPrice(0.5);
+        accumulation->setDays(screener == 2 ? 7 : 14); // the main window's and the backtest's
+        accumulation->setMultiple(2.0);
+        accumulation->setPriceChange(0.03);
+        accumulation->setMidVolume(30);
+        accumulation->setBoxAmplitude(0.15);
+        accumulation->setAnalysisDate(end);
+        analyzer.reset(accumulation);
+        break;
+    }
+    default: {
+        auto *anomaly = new VolumeAnomalyAnalyzer;
+        anomaly->setMinVolume(50);
+        anomaly->setMinPrice(30.0);
+        anomaly->setPeriodDays(7);
+        anomaly->setMultiple(2.0);
+        anomaly->setChangeRange(0, 100.0);
+        anomaly->setAmplitudeRange(0, 0.10);
+        anomaly->setEndDate(end);
+        analyzer.reset(anomaly);
+        break;
+    }
+    }
+    analyzer->setDataSource(&data);
+    analyzer->setNameResolver(&names);
+    QTableWidget *table = analyzer->resultWidget(); // owned by the analyzer
+    QSignalSpy completed(analyzer.get(), &IAnalyzer::analysisCompleted);
+    analyzer->analyze();
+    return completed.count() == 1 ? table->rowCount() : -1;
 }
 
 } // namespace
@@ -182,20 +181,18 @@ void TestSampleMarket::everyScreenerFindsSomething_data()
 {
     QTest::addColumn<int>("screener");
     QTest::newRow("volume rank") << 0;
-    QTest::newRow("rising run") << 1;
-    QTest::newRow("accumulation") << 2;
-    QTest::newRow("volume anomaly") << 3;
+    QTest::newRow("consecutive red K-lines") << 1;
+    QTest::newRow("accumulation, 7-day box") << 2;
+    QTest::newRow("accumulation, 14-day box") << 3;
+    QTest::newRow("volume anomaly") << 4;
 }
 
 void TestSampleMarket::everyScreenerFindsSomething()
 {
     QFETCH(int, screener);
-    const std::function<bool(const QVector<KLineData> &)> hits[] = {volumeRankHit, risingRunHit,
-                                                                    accumulationHit, volumeAnomalyHit};
-    int found = 0;
-    for (const QVector<KLineData> &series : market.data)
-        found += hits[screener](series) ? 1 : 0;
-    QVERIFY2(found >= 3, qPrintable(QString::number(found)));
+    const GoodsNameResolver names(market.goods);
+    const int rows = screenerRows(screener, market.data, names, smallMarket().lastDay);
+    QVERIFY2(rows >= 3, qPrintable(QString::number(rows)));
 }
 
 void TestSampleMarket::writtenFileLoadsBack()

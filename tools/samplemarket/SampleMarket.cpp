@@ -168,7 +168,7 @@ void plantPastAccumulations(QVector<Bar> &bars, double volume, Random &random)
 {
     const int events = random.range(1, 3);
     for (int event = 0; event < events; ++event) {
-        const int boxDays = random.range(8, 16);
+        const int boxDays = random.range(15, 25);
         const int latestFirst = bars.size() - boxDays - 40;
         if (latestFirst < 1)
             return;
@@ -197,7 +197,7 @@ void plantPastAccumulations(QVector<Bar> &bars, double volume, Random &random)
 void shapeEnding(QVector<Bar> &bars, Ending ending, double volume, Random &random)
 {
     const int length = bars.size();
-    if (ending == Ending::Plain || length < 20)
+    if (ending == Ending::Plain || length < 30)
         return;
     double lowest = bars.last().close;
     for (int i = std::max(0, length - 30); i < length; ++i)
@@ -214,7 +214,7 @@ void shapeEnding(QVector<Bar> &bars, Ending ending, double volume, Random &rando
         break;
     }
     case Ending::Accumulation: {
-        const int boxDays = std::min(random.range(10, 20), length - 2);
+        const int boxDays = std::min(random.range(15, 25), length - 2);
         accumulate(bars, length - boxDays - 1, boxDays, volume, random);
         break;
     }
