@@ -1,21 +1,120 @@
 #include "ui/MainWindow.h"
 
+#include "analysis/AccumulationAnalyzer.h"
+#include "analysis/AdvantageKlineAnalyzer.h"
+#include "analysis/VolumeAnomalyAnalyzer.h"
+#include "analysis/VolumeRankAnalyzer.h"
+#include "data/ConfigPath.h"
+#include "data/GoodsCacheManager.h"
+#include "data/GoodsNameResolver.h"
+#include "data/ItemCategoryIndex.h"
+#include "data/KlineAnalysis.h"
+#include "data/KlineCache.h"
 #include "platform/FramelessWindowAgent.h"
+#include "ui/AnalysisParameters.h"
+#include "ui/DataTimeRange.h"
 #include "ui/MainWindowUi.h"
+#include "ui/MarketFilter.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QDateEdit>
+#include <QDebug>
+#include <QDir>
+#include <QDoubleValidator>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int StatusMessageMs = 8000;
+constexpr int DataRangeMessageMs = 10000;
+const char CategoryIdProperty[] = "currentCategoryId";
+const char AnalysisIdProperty[] = "currentAnalysisId";
+
+// The last moment of a day: analyzers keep every K-line stamped up to it.
+QDateTime endOfDay(const QDate &date)
+{
+    return QDateTime(date, QTime(23, 59, 59));
+}
+
+// A popup window holding an inner frame "categoryPopupBg" whose layout takes the entries.
+QFrame *createPopupFrame(QWidget *parent, QVBoxLayout **entryLayout)
+{
+    auto *popup = new QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    popup->setAttribute(Qt::WA_TranslucentBackground);
+    auto *outer = new QVBoxLayout(popup);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *background = new QFrame(popup);
+    background->setObjectName(QStringLiteral("categoryPopupBg"));
+    auto *shadow = new QGraphicsDropShadowEffect(background);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 30));
+    shadow->setBlurRadius(15);
+    background->setGraphicsEffect(shadow);
+    outer->addWidget(background);
+
+    *entryLayout = new QVBoxLayout(background);
+    (*entryLayout)->setContentsMargins(6, 6, 6, 6);
+    (*entryLayout)->setSpacing(2);
+    return popup;
+}
+
+QVBoxLayout *entryLayoutOf(QFrame *popup)
+{
+    auto *background = popup->findChild<QFrame *>(QStringLiteral("categoryPopupBg"));
+    return qobject_cast<QVBoxLayout *>(background->layout());
+}
+
+// A label inside a button that leaves the mouse to the button.
+QLabel *createButtonLabel(QAbstractButton *button, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, button);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// Icon, text and an empty slate: any earlier count or indicator labels are removed.
+void resetButtonDecoration(QAbstractButton *button, const QString &key, const QString &text)
+{
+    if (QLayout *layout = button->layout()) {
+        while (QLayoutItem *item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        delete layout;
+    }
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/%1_normal.svg").arg(key), QSize(20, 20), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/res/%1_active.svg").arg(key), QSize(20, 20), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setText(QStringLiteral("  ") + text);
+}
+
+QHBoxLayout *createButtonLayout(QAbstractButton *button)
+{
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 12, 0);
+    layout->addStretch();
+    return layout;
+}
 
 } // namespace
 
@@ -34,10 +133,30 @@ MainWindow::MainWindow(QWidget *parent)
     setupSearchBox();
     setupCards();
 
+    setupCategoryPopup();
+    setupWearPopup();
+    setupStickerTypePopup();
+
+    klineAnalysis = new KlineAnalysis(this);
+    volumeRankAnalyzer = new VolumeRankAnalyzer(this);
+    accumulationAnalyzer = new AccumulationAnalyzer(this);
+    advantageKlineAnalyzer = new AdvantageKlineAnalyzer(this);
+    volumeAnomalyAnalyzer = new VolumeAnomalyAnalyzer(this);
+    goodsCache = new GoodsCacheManager(this);
+    categoryIndex = std::make_unique<ItemCategoryIndex>();
+
     ui->label_selected_id->setCursor(Qt::PointingHandCursor);
     ui->label_selected_id->hide();
 
+    setupParamPanelFrame();
+
     setupDateEdit();
+    connectAnalyzers();
+    // The first run inside loadData happens before the analysis popup sets the analysis id,
+    // so it reads the id as 0: the volume rank.
+    loadData();
+    setupAnalysisPopup();
+
     setupTitle();
 }
 
@@ -152,6 +271,20 @@ void MainWindow::showStatusMessage(const QString &text, int level, int ms)
     QTimer::singleShot(ms, this, [this] { statusMessageLabel->clear(); });
 }
 
+void MainWindow::setupParamPanelFrame()
+{
+    ui->frame_card_2->setStyleSheet(
+        QStringLiteral("QLabel { font: 12px '宋体'; }QLineEdit { font: bold 14px '等线'; }"));
+    paramLayout = new QGridLayout(ui->frame_card_2);
+    paramLayout->setContentsMargins(15, 20, 15, 20);
+    paramLayout->setHorizontalSpacing(15);
+    paramLayout->setVerticalSpacing(15);
+    paramLayout->setColumnStretch(0, 3);
+    paramLayout->setColumnStretch(1, 2);
+}
+
+// ---- Analysis date -------------------------------------------------------------------------
+
 void MainWindow::setupDateEdit()
 {
     ui->dateEdit->setCalendarPopup(true);
@@ -159,14 +292,30 @@ void MainWindow::setupDateEdit()
     ui->dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     connect(ui->dateEdit, &QDateEdit::dateChanged, this, &MainWindow::onDateChanged);
     onDateChanged();
+
+    volumeRankAnalyzer->setResultWidget(ui->tableWidget);
+    accumulationAnalyzer->setResultWidget(ui->tableWidget);
+    volumeAnomalyAnalyzer->setResultWidget(ui->tableWidget);
+    advantageKlineAnalyzer->setResultWidget(ui->tableWidget);
 }
 
+// A new date only reaches the analyzers; the next run uses it.
 void MainWindow::onDateChanged()
 {
     const QDate date = ui->dateEdit->date();
     const QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
     ui->lbl_date->setText(QStringLiteral("分析截止日期:%1").arg(text));
     analysisDateLabel->setText(QStringLiteral("分析日期：%1").arg(text));
+
+    const QDateTime end = endOfDay(date);
+    if (volumeRankAnalyzer)
+        volumeRankAnalyzer->setEndDate(end);
+    if (accumulationAnalyzer)
+        accumulationAnalyzer->setAnalysisDate(end);
+    if (volumeAnomalyAnalyzer)
+        volumeAnomalyAnalyzer->setEndDate(end);
+    if (advantageKlineAnalyzer)
+        advantageKlineAnalyzer->setAnalysisDate(end);
 }
 
 void MainWindow::on_pbt_defaultdate_clicked()
@@ -192,4 +341,566 @@ void MainWindow::on_pbt_nextday_clicked()
         return;
     }
     ui->dateEdit->setDate(next);
+}
+
+// ---- Analysis run --------------------------------------------------------------------------
+
+void MainWindow::connectAnalyzers()
+{
+    for (IAnalyzer *analyzer : std::initializer_list<IAnalyzer *>{
+             volumeRankAnalyzer, accumulationAnalyzer, advantageKlineAnalyzer, volumeAnomalyAnalyzer}) {
+        connect(analyzer, &IAnalyzer::analysisCompleted, this, &MainWindow::onAnalysisCompleted);
+        connect(analyzer, &IAnalyzer::analysisError, this, &MainWindow::onAnalysisError);
+    }
+}
+
+void MainWindow::on_pbt_applyparam_clicked()
+{
+    if (filteredData.isEmpty() || !nameResolver) {
+        QMessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("请先加载数据！"));
+        return;
+    }
+    {
+        const QSignalBlocker blocker(ui->lineEdit_search);
+        ui->lineEdit_search->clear();
+    }
+    // The panel is written first, so the run reads exactly what the panel shows.
+    syncParamToIni();
+
+    switch (ui->pbt_analysis_main->property(AnalysisIdProperty).toInt()) {
+    case VolumeRankAnalysis:
+        runVolumeRank();
+        break;
+    case AdvantageKlineAnalysis:
+        runAdvantageKline();
+        break;
+    case AccumulationAnalysis:
+        runAccumulation();
+        break;
+    case VolumeAnomalyAnalysis:
+        runVolumeAnomaly();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::runVolumeRank()
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    const auto p = AnalysisParameters::readVolumeRank(settings);
+    volumeRankAnalyzer->setDataSource(&filteredData);
+    volumeRankAnalyzer->setNameResolver(nameResolver);
+    volumeRankAnalyzer->setMinVolume(p.minVolume);
+    volumeRankAnalyzer->setMinPrice(p.minPrice);
+    volumeRankAnalyzer->setMaxVolume(p.maxVolume);
+    volumeRankAnalyzer->setMaxPrice(p.maxPrice);
+    volumeRankAnalyzer->analyze();
+}
+
+void MainWindow::runAdvantageKline()
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    const auto p = AnalysisParameters::readAdvantageKline(settings);
+    advantageKlineAnalyzer->setDataSource(&filteredData);
+    advantageKlineAnalyzer->setNameResolver(nameResolver);
+    advantageKlineAnalyzer->setMinVolume(p.minVolume);
+    advantageKlineAnalyzer->setMinPrice(p.minPrice);
+    advantageKlineAnalyzer->setDays(p.days);
+    advantageKlineAnalyzer->analyze();
+}
+
+void MainWindow::runAccumulation()
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    const auto p = AnalysisParameters::readAccumulation(settings);
+    accumulationAnalyzer->setDataSource(&filteredData);
+    accumulationAnalyzer->setNameResolver(nameResolver);
+    accumulationAnalyzer->setMultiple(p.multiple);
+    accumulationAnalyzer->setPriceChange(p.priceChange);
+    accumulationAnalyzer->setMinVolume(p.minVolume);
+    accumulationAnalyzer->setMaxVolume(p.maxVolume);
+    accumulationAnalyzer->setMinPrice(p.minPrice);
+    accumulationAnalyzer->setMaxPrice(p.maxPrice);
+    accumulationAnalyzer->setDays(p.days);
+    accumulationAnalyzer->setBoxAmplitude(p.boxAmplitude);
+    accumulationAnalyzer->setMidVolume(p.midVolume);
+    accumulationAnalyzer->analyze();
+}
+
+void MainWindow::runVolumeAnomaly()
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    const auto p = AnalysisParameters::readVolumeAnomaly(settings);
+    volumeAnomalyAnalyzer->setDataSource(&filteredData);
+    volumeAnomalyAnalyzer->setNameResolver(nameResolver);
+    volumeAnomalyAnalyzer->setPeriodDays(p.periodDays);
+    volumeAnomalyAnalyzer->setMultiple(p.multiple);
+    volumeAnomalyAnalyzer->setMinVolume(p.minVolume);
+    volumeAnomalyAnalyzer->setMinPrice(p.minPrice);
+    volumeAnomalyAnalyzer->setChangeRange(0.0, p.changeMax);
+    volumeAnomalyAnalyzer->setAmplitudeRange(0.0, p.amplitudeMax);
+    volumeAnomalyAnalyzer->analyze();
+}
+
+void MainWindow::onAnalysisCompleted()
+{
+    const int rows = ui->tableWidget->rowCount();
+    QString message;
+    if (sender() == volumeRankAnalyzer)
+        message = QStringLiteral("成交量排名分析完成，共筛选出 %1 个活跃饰品。");
+    else if (sender() == accumulationAnalyzer)
+        message = QStringLiteral("单日成交量倍增分析完成，共捕获 %1 个放量信号。");
+    else if (sender() == advantageKlineAnalyzer)
+        message = QStringLiteral("连续红K分析完成，共找到 %1 个强势连红饰品。");
+    else if (sender() == volumeAnomalyAnalyzer)
+        message = QStringLiteral("区间成交量倍增分析完成，共发现 %1 个异动天数。");
+    if (!message.isEmpty())
+        showStatusMessage(message.arg(rows), 2, StatusMessageMs);
+    ui->pbt_favorite->hide();
+}
+
+void MainWindow::onAnalysisError(const QString &error)
+{
+    QString title;
+    if (sender() == volumeRankAnalyzer)
+        title = QStringLiteral("成交量排名分析错误");
+    else if (sender() == accumulationAnalyzer)
+        title = QStringLiteral("单日成交量倍增分析错误");
+    else if (sender() == advantageKlineAnalyzer)
+        title = QStringLiteral("连续红K分析错误");
+    else if (sender() == volumeAnomalyAnalyzer)
+        title = QStringLiteral("区间成交量倍增分析错误");
+    if (!title.isEmpty())
+        QMessageBox::critical(this, title, error);
+    ui->pbt_favorite->hide();
+}
+
+// ---- Parameter panel -----------------------------------------------------------------------
+
+void MainWindow::clearParamPanel()
+{
+    while (QLayoutItem *item = paramLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Out of the tree at once, so nothing finds the old fields until they are gone.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    paramEdits.clear();
+}
+
+void MainWindow::buildParamPanel(int id)
+{
+    clearParamPanel();
+    currentParamGroup = AnalysisParameters::groupName(id);
+
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.beginGroup(currentParamGroup);
+    int row = 0;
+    for (const ParamField &field : AnalysisParameters::fields(id)) {
+        auto *label = new QLabel(field.label, ui->frame_card_2);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+        auto *edit = new QLineEdit(ui->frame_card_2);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        edit->setMinimumHeight(30);
+        if (!field.hint.isEmpty())
+            edit->setPlaceholderText(field.hint);
+        edit->setText(AnalysisParameters::displayText(settings.value(field.key)));
+        if (field.isInt)
+            edit->setValidator(new QIntValidator(1, 9999999, edit));
+        else
+            edit->setValidator(new QDoubleValidator(0, 10000, 2, edit));
+        connect(edit, &QLineEdit::editingFinished, this, &MainWindow::syncParamToIni);
+
+        paramLayout->addWidget(label, row, 0);
+        paramLayout->addWidget(edit, row, 1);
+        paramEdits.insert(field.key, edit);
+        ++row;
+    }
+    settings.endGroup();
+    paramLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                         row, 0, 1, 2);
+}
+
+void MainWindow::syncParamToIni()
+{
+    if (currentParamGroup.isEmpty())
+        return;
+    QMap<QString, QString> texts;
+    for (auto it = paramEdits.cbegin(); it != paramEdits.cend(); ++it)
+        texts.insert(it.key(), it.value()->text());
+    QSettings settings(configPath(), QSettings::IniFormat);
+    AnalysisParameters::writeGroup(settings, currentParamGroup, texts);
+}
+
+// ---- Data loading --------------------------------------------------------------------------
+
+void MainWindow::loadData()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+
+    // A file that cannot be read leaves the previous load in place, whole: data sets,
+    // resolver, categories and counts keep agreeing with each other.
+    KLineDataMap loaded;
+    if (!loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded))
+        return;
+    allData = std::move(loaded);
+    filteredData = allData;
+
+    goodsList.clear();
+    QString lastUpdate;
+    goodsCache->loadGoodsCache(goodsList, lastUpdate);
+    nameResolvers.push_back(std::make_unique<GoodsNameResolver>(goodsList));
+    nameResolver = nameResolvers.back().get();
+
+    categoryIndex->setNameResolver(nameResolver);
+    categoryIndex->build(allData);
+    updateCategoryCounts();
+
+    showStatusMessage(QStringLiteral("数据加载完成！"), 2, StatusMessageMs);
+    showDataTimeRange();
+    buildParamPanel(VolumeRankAnalysis);
+    on_pbt_applyparam_clicked();
+    if (ui->tableWidget->rowCount() > 0)
+        ui->tableWidget->selectRow(0);
+}
+
+void MainWindow::showDataTimeRange()
+{
+    if (allData.isEmpty()) {
+        showStatusMessage(QStringLiteral("暂无数据"), 1, StatusMessageMs);
+        return;
+    }
+    const DataTimeRange range = DataTimeRange::of(allData);
+    if (!range.found) {
+        showStatusMessage(QStringLiteral("数据中没有有效的时间戳"), 1, StatusMessageMs);
+        return;
+    }
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+    showStatusMessage(QStringLiteral("数据时间范围：%1 至 %2")
+                          .arg(range.earliest.toString(timeFormat), range.latest.toString(timeFormat)),
+                      2, DataRangeMessageMs);
+    dataRangeLabel->setText(QStringLiteral("数据范围：%1 ~ %2")
+                                .arg(range.earliest.toString(dateFormat), range.latest.toString(dateFormat)));
+
+    const QString rule(44, QLatin1Char('='));
+    qDebug().noquote() << rule;
+    qDebug().noquote() << QStringLiteral("数据时间范围统计");
+    qDebug().noquote() << QStringLiteral("最早数据时间：") << range.earliest.toString(timeFormat);
+    qDebug().noquote() << QStringLiteral("最晚数据时间：") << range.latest.toString(timeFormat);
+    qDebug().noquote() << QStringLiteral("时间跨度天数：") << range.earliest.daysTo(range.latest);
+    qDebug().noquote() << QStringLiteral("饰品总数：") << allData.size();
+    qDebug().noquote() << rule;
+}
+
+// ---- Market filters ------------------------------------------------------------------------
+
+int MainWindow::currentCategoryId() const
+{
+    return ui->pbt_nav_all->property(CategoryIdProperty).toInt();
+}
+
+const KLineDataMap &MainWindow::baseSetOf(int categoryId) const
+{
+    switch (categoryId) {
+    case 0:
+        return allData;
+    case 1:
+        return categoryIndex->weaponMap();
+    case 2:
+        return categoryIndex->stickerMap();
+    case 3:
+        return categoryIndex->knifeMap();
+    case 4:
+        return categoryIndex->glovesMap();
+    case 5:
+        return categoryIndex->boxMap();
+    default:
+        return categoryIndex->otherMap();
+    }
+}
+
+void MainWindow::rebuildFilteredData()
+{
+    ui->lineEdit_search->clear();
+    const int id = currentCategoryId();
+    filteredData = MarketFilter::apply(baseSetOf(id), id, selectedWears, selectedStickerTypes,
+                                       nameResolver);
+    setCategoryCount(ui->pbt_nav_all, filteredData.size());
+}
+
+void MainWindow::setupCategoryPopup()
+{
+    QVBoxLayout *entries = nullptr;
+    categoryPopup = createPopupFrame(this, &entries);
+    categoryGroup = new QButtonGroup(this);
+    categoryGroup->setExclusive(true);
+
+    const QList<QPair<QString, QString>> categories = {
+        {QStringLiteral("all"), QStringLiteral("全部饰品")},
+        {QStringLiteral("weapon"), QStringLiteral("武器")},
+        {QStringLiteral("sticker"), QStringLiteral("印花")},
+        {QStringLiteral("knife"), QStringLiteral("匕首")},
+        {QStringLiteral("gloves"), QStringLiteral("手套")},
+        {QStringLiteral("box"), QStringLiteral("武器箱")},
+        {QStringLiteral("other"), QStringLiteral("其它")}};
+    for (int id = 0; id < categories.size(); ++id)
+        categoryGroup->addButton(createCategoryPopupButton(categories[id].first, categories[id].second), id);
+    connect(categoryGroup, &QButtonGroup::idClicked, this, &MainWindow::selectCategory);
+
+    decorateCategoryButton(ui->pbt_nav_all, QStringLiteral("all"), QStringLiteral("全部饰品"), 0, false);
+    ui->pbt_nav_all->setCheckable(true);
+    ui->pbt_nav_all->setChecked(true);
+    ui->pbt_nav_all->setProperty(CategoryIdProperty, 0);
+    connect(ui->pbt_nav_all, &QPushButton::clicked, this,
+            [this] { showPopup(ui->pbt_nav_all, categoryPopup); });
+}
+
+QPushButton *MainWindow::createFilterButton(const char *name, const QString &key,
+                                            const QString &text, int row)
+{
+    auto *button = new QPushButton(ui->frame_card_6);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCursor(Qt::PointingHandCursor);
+    decoratePopupButton(button, key, text, false);
+    button->setCheckable(true);
+    button->hide();
+    ui->gridLayout_4->addWidget(button, row, 0);
+    return button;
+}
+
+QFrame *MainWindow::createOptionPopup(const QString &namePrefix, const QString &iconKey,
+                                      const QStringList &options, QList<QAbstractButton *> &buttons)
+{
+    QVBoxLayout *entries = nullptr;
+    QFrame *popup = createPopupFrame(this, &entries);
+    for (const QString &option : options) {
+        auto *button = new QPushButton(popup);
+        button->setObjectName(namePrefix + option);
+        button->setCursor(Qt::PointingHandCursor);
+        decoratePopupButton(button, iconKey, option, false);
+        button->setCheckable(true);
+        button->setChecked(option == MarketFilter::noLimitOption());
+        entries->addWidget(button);
+        buttons.append(button);
+    }
+    return popup;
+}
+
+void MainWindow::setupWearPopup()
+{
+    const QString title = QStringLiteral("磨损");
+    wearButton = createFilterButton("pbt_nav_wear", QStringLiteral("wear"),
+                                    MarketFilter::buttonText(title, {}).trimmed(), 1);
+    wearPopup = createOptionPopup(QStringLiteral("pbt_popup_wear_"), QStringLiteral("wear"),
+                                  MarketFilter::wearOptions(), wearOptions);
+    const QStringList texts = MarketFilter::wearOptions();
+    for (int i = 0; i < wearOptions.size(); ++i) {
+        QAbstractButton *option = wearOptions.at(i);
+        const QString text = texts.at(i);
+        connect(option, &QAbstractButton::clicked, this, [this, option, text] { applyWearFilter(option, text); });
+    }
+    connect(wearButton, &QPushButton::clicked, this, [this] { showPopup(wearButton, wearPopup); });
+}
+
+void MainWindow::setupStickerTypePopup()
+{
+    const QString title = QStringLiteral("类型");
+    stickerTypeButton = createFilterButton("pbt_nav_sticker_type", QStringLiteral("sticker"),
+                                           MarketFilter::buttonText(title, {}).trimmed(), 2);
+    stickerTypePopup = createOptionPopup(QStringLiteral("pbt_popup_sticker_"), QStringLiteral("sticker"),
+                                         MarketFilter::stickerTypeOptions(), stickerTypeOptions);
+    const QStringList texts = MarketFilter::stickerTypeOptions();
+    for (int i = 0; i < stickerTypeOptions.size(); ++i) {
+        QAbstractButton *option = stickerTypeOptions.at(i);
+        const QString text = texts.at(i);
+        connect(option, &QAbstractButton::clicked, this,
+                [this, option, text] { applyStickerTypeFilter(option, text); });
+    }
+    connect(stickerTypeButton, &QPushButton::clicked, this,
+            [this] { showPopup(stickerTypeButton, stickerTypePopup); });
+}
+
+void MainWindow::setupAnalysisPopup()
+{
+    QVBoxLayout *entries = nullptr;
+    analysisPopup = createPopupFrame(this, &entries);
+    analysisGroup = new QButtonGroup(this);
+    analysisGroup->setExclusive(true);
+
+    const QList<QPair<QString, QString>> analyses = {
+        {QStringLiteral("volume"), QStringLiteral("成交量分析")},
+        {QStringLiteral("advantage"), QStringLiteral("连续红K分析")},
+        {QStringLiteral("accumulation"), QStringLiteral("吸筹信号分析")},
+        {QStringLiteral("volumeanom"), QStringLiteral("区间成交量倍增")},
+        {QStringLiteral("custom"), QStringLiteral("自定义筛选")}};
+    for (int id = 0; id < analyses.size(); ++id)
+        analysisGroup->addButton(createOptionPopupButton(analyses[id].first, analyses[id].second), id);
+    connect(analysisGroup, &QButtonGroup::idClicked, this, &MainWindow::chooseAnalysis);
+
+    decoratePopupButton(ui->pbt_analysis_main, QStringLiteral("volume"), QStringLiteral("成交量总览"), true);
+    ui->pbt_analysis_main->setCheckable(true);
+    ui->pbt_analysis_main->setChecked(true);
+    ui->pbt_analysis_main->setProperty(AnalysisIdProperty, 0);
+    connect(ui->pbt_analysis_main, &QPushButton::clicked, this,
+            [this] { showPopup(ui->pbt_analysis_main, analysisPopup); });
+}
+
+QPushButton *MainWindow::createCategoryPopupButton(const QString &key, const QString &text)
+{
+    auto *button = new QPushButton(categoryPopup);
+    button->setObjectName(QStringLiteral("pbt_popup_") + key);
+    button->setCursor(Qt::PointingHandCursor);
+    decorateCategoryButton(button, key, text, 0, false);
+    entryLayoutOf(categoryPopup)->addWidget(button);
+    return button;
+}
+
+QPushButton *MainWindow::createOptionPopupButton(const QString &key, const QString &text)
+{
+    auto *button = new QPushButton(analysisPopup);
+    button->setObjectName(QStringLiteral("pbt_popup_") + key);
+    button->setCursor(Qt::PointingHandCursor);
+    decoratePopupButton(button, key, text, false);
+    entryLayoutOf(analysisPopup)->addWidget(button);
+    return button;
+}
+
+void MainWindow::decoratePopupButton(QAbstractButton *button, const QString &key,
+                                     const QString &text, bool withIndicator)
+{
+    resetButtonDecoration(button, key, text);
+    if (withIndicator)
+        createButtonLayout(button)->addWidget(createButtonLabel(button, "btnIndicator", QStringLiteral("》")));
+}
+
+void MainWindow::decorateCategoryButton(QAbstractButton *button, const QString &key,
+                                        const QString &text, int count, bool withIndicator)
+{
+    resetButtonDecoration(button, key, text);
+    QHBoxLayout *layout = createButtonLayout(button);
+    QLabel *countLabel = createButtonLabel(button, "btnCount", QString::number(count));
+    countLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(countLabel);
+    if (withIndicator)
+        layout->addWidget(createButtonLabel(button, "btnIndicator", QStringLiteral("》")));
+}
+
+void MainWindow::showPopup(QPushButton *button, QFrame *popup)
+{
+    button->setChecked(true);
+    popup->move(button->mapToGlobal(QPoint(button->width() + 5, 0)));
+    popup->setMinimumWidth(button->width());
+    popup->show();
+}
+
+void MainWindow::selectCategory(int id)
+{
+    if (categoryPopup->isVisible())
+        categoryPopup->hide();
+    if (QAbstractButton *entry = categoryGroup->button(id)) {
+        ui->pbt_nav_all->setText(entry->text());
+        ui->pbt_nav_all->setIcon(entry->icon());
+        if (const auto *count = entry->findChild<QLabel *>(QStringLiteral("btnCount")))
+            setCategoryCount(ui->pbt_nav_all, count->text().toInt());
+    }
+    ui->pbt_nav_all->setProperty(CategoryIdProperty, id);
+
+    // Each reset click rebuilds the filtered set on its own before the rebuild below.
+    const bool byWear = MarketFilter::usesWearFilter(id);
+    const bool byStickerType = MarketFilter::usesStickerTypeFilter(id);
+    wearButton->setVisible(byWear);
+    if (!byWear && !selectedWears.isEmpty())
+        wearOptions.first()->click();
+    stickerTypeButton->setVisible(byStickerType);
+    if (!byWear && !byStickerType && !selectedStickerTypes.isEmpty())
+        stickerTypeOptions.first()->click();
+
+    rebuildFilteredData();
+}
+
+void MainWindow::applyOptionChoice(const QList<QAbstractButton *> &options, QStringList &selected,
+                                   QAbstractButton *button, const QString &text)
+{
+    // The button has toggled itself before its clicked signal arrives here.
+    QAbstractButton *noLimit = options.first();
+    if (button == noLimit) {
+        if (!button->isChecked()) {
+            button->setChecked(true); // "不限" cannot be clicked off
+            return;
+        }
+        for (QAbstractButton *option : options) {
+            if (option != noLimit)
+                option->setChecked(false);
+        }
+        selected.clear();
+        return;
+    }
+    noLimit->setChecked(false);
+    if (button->isChecked()) {
+        if (!selected.contains(text))
+            selected.append(text);
+    } else {
+        selected.removeAll(text);
+    }
+    if (selected.isEmpty())
+        noLimit->setChecked(true);
+}
+
+void MainWindow::applyWearFilter(QAbstractButton *button, const QString &text)
+{
+    applyOptionChoice(wearOptions, selectedWears, button, text);
+    wearButton->setText(MarketFilter::buttonText(QStringLiteral("磨损"), selectedWears));
+    rebuildFilteredData();
+}
+
+void MainWindow::applyStickerTypeFilter(QAbstractButton *button, const QString &text)
+{
+    applyOptionChoice(stickerTypeOptions, selectedStickerTypes, button, text);
+    stickerTypeButton->setText(MarketFilter::buttonText(QStringLiteral("类型"), selectedStickerTypes));
+    rebuildFilteredData();
+}
+
+void MainWindow::chooseAnalysis(int id)
+{
+    ui->pbt_analysis_main->setProperty(AnalysisIdProperty, id);
+    if (analysisPopup->isVisible())
+        analysisPopup->hide();
+    if (QAbstractButton *entry = analysisGroup->button(id)) {
+        ui->pbt_analysis_main->setText(entry->text());
+        ui->pbt_analysis_main->setIcon(entry->icon());
+    }
+    buildParamPanel(id);
+}
+
+void MainWindow::updateCategoryCounts()
+{
+    if (!categoryGroup)
+        return;
+    const int counts[] = {int(allData.size()),
+                          int(categoryIndex->weaponMap().size()),
+                          int(categoryIndex->stickerMap().size()),
+                          int(categoryIndex->knifeMap().size()),
+                          int(categoryIndex->glovesMap().size()),
+                          int(categoryIndex->boxMap().size()),
+                          int(categoryIndex->otherMap().size())};
+    for (int id = 0; id < 7; ++id)
+        setCategoryCount(categoryGroup->button(id), counts[id]);
+    const int current = currentCategoryId();
+    setCategoryCount(ui->pbt_nav_all, current >= 0 && current < 7 ? counts[current] : counts[6]);
+}
+
+void MainWindow::setCategoryCount(QObject *button, int count)
+{
+    if (!button)
+        return;
+    if (auto *label = button->findChild<QLabel *>(QStringLiteral("btnCount")))
+        label->setText(QString::number(count));
 }

@@ -1,8 +1,33 @@
 #pragma once
 
-#include <QMainWindow>
+#include "data/GoodsInfo.h"
+#include "data/KLineData.h"
 
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class AccumulationAnalyzer;
+class AdvantageKlineAnalyzer;
+class GoodsCacheManager;
+class GoodsNameResolver;
+class IAnalyzer;
+class ItemCategoryIndex;
+class KlineAnalysis;
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class VolumeAnomalyAnalyzer;
+class VolumeRankAnalyzer;
 
 namespace Ui {
 class MainWindow;
@@ -11,6 +36,10 @@ class MainWindow;
 // The program's one main window: a frameless window with its own title bar, the filter,
 // analysis, parameter and date cards on the left, the result table in the middle and the
 // selected item's chart and statistics on the right, above a status bar.
+//
+// It holds two market data sets: allData (the whole last load) and filteredData (what the
+// category, wear and sticker-type filters leave). Filter and analysis-type choices never run
+// an analysis; only "应用筛选" does, over filteredData, into the one result table.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -25,24 +54,105 @@ public:
 
     static QString statusColor(int level);
 
+    // (Re)loads the market file and the item names, rebuilds the categories and runs the
+    // chosen analysis. A file that cannot be read changes nothing.
+    void loadData();
+
 private slots:
+    void syncParamToIni();
+    void onAnalysisCompleted();
+    void onAnalysisError(const QString &error);
     void onDateChanged();
+    void on_pbt_applyparam_clicked();
     void on_pbt_today_clicked();
     void on_pbt_preday_clicked();
     void on_pbt_nextday_clicked();
     void on_pbt_defaultdate_clicked();
 
 private:
+    // Frame
     void setupStatusBar();
     void setupWindowFrame();
     void setupSearchBox();
     void setupCards();
     void setupTitle();
-    void setupDateEdit();
+    void setupParamPanelFrame();
     void toggleMaximized();
 
+    // Analysis run, date and parameter panel
+    void setupDateEdit();
+    void connectAnalyzers();
+    void buildParamPanel(int id);
+    void clearParamPanel();
+    void runVolumeRank();
+    void runAdvantageKline();
+    void runAccumulation();
+    void runVolumeAnomaly();
+
+    // Data loading and market filters
+    void rebuildFilteredData();
+    const KLineDataMap &baseSetOf(int categoryId) const;
+    void setupCategoryPopup();
+    void setupWearPopup();
+    void setupStickerTypePopup();
+    void setupAnalysisPopup();
+    void selectCategory(int id);
+    void chooseAnalysis(int id);
+    void applyWearFilter(QAbstractButton *button, const QString &text);
+    void applyStickerTypeFilter(QAbstractButton *button, const QString &text);
+    void applyOptionChoice(const QList<QAbstractButton *> &options, QStringList &selected,
+                           QAbstractButton *button, const QString &text);
+    QPushButton *createCategoryPopupButton(const QString &key, const QString &text);
+    QPushButton *createOptionPopupButton(const QString &key, const QString &text);
+    QPushButton *createFilterButton(const char *name, const QString &key, const QString &text,
+                                    int row);
+    QFrame *createOptionPopup(const QString &namePrefix, const QString &iconKey,
+                              const QStringList &options, QList<QAbstractButton *> &buttons);
+    void showPopup(QPushButton *button, QFrame *popup);
+    void decoratePopupButton(QAbstractButton *button, const QString &key, const QString &text,
+                             bool withIndicator);
+    void decorateCategoryButton(QAbstractButton *button, const QString &key, const QString &text,
+                                int count, bool withIndicator);
+    void updateCategoryCounts();
+    void setCategoryCount(QObject *button, int count);
+    void showDataTimeRange();
+    int currentCategoryId() const;
+
     Ui::MainWindow *ui = nullptr;
+    QButtonGroup *categoryGroup = nullptr;
+    QFrame *categoryPopup = nullptr;
+    QFrame *analysisPopup = nullptr;
+    QButtonGroup *analysisGroup = nullptr;
+    KlineAnalysis *klineAnalysis = nullptr;
     QLabel *statusMessageLabel = nullptr;
     QLabel *dataRangeLabel = nullptr;
     QLabel *analysisDateLabel = nullptr;
+
+    KLineDataMap allData;
+    KLineDataMap filteredData;
+    QList<GoodsInfo> goodsList;
+    // Every resolver made so far stays alive: an analyzer or window handed an earlier one
+    // may still read it after a reload. nameResolver is the newest.
+    std::vector<std::unique_ptr<GoodsNameResolver>> nameResolvers;
+    GoodsNameResolver *nameResolver = nullptr;
+
+    VolumeRankAnalyzer *volumeRankAnalyzer = nullptr;
+    AccumulationAnalyzer *accumulationAnalyzer = nullptr;
+    AdvantageKlineAnalyzer *advantageKlineAnalyzer = nullptr;
+    VolumeAnomalyAnalyzer *volumeAnomalyAnalyzer = nullptr;
+    std::unique_ptr<ItemCategoryIndex> categoryIndex;
+    GoodsCacheManager *goodsCache = nullptr;
+
+    QGridLayout *paramLayout = nullptr;
+    QMap<QString, QLineEdit *> paramEdits;
+    QString currentParamGroup;
+
+    QPushButton *wearButton = nullptr;
+    QFrame *wearPopup = nullptr;
+    QList<QAbstractButton *> wearOptions;
+    QStringList selectedWears;
+    QPushButton *stickerTypeButton = nullptr;
+    QFrame *stickerTypePopup = nullptr;
+    QList<QAbstractButton *> stickerTypeOptions;
+    QStringList selectedStickerTypes;
 };

@@ -1,5 +1,6 @@
 #include "tests/support/TestMain.h"
 
+#include "app/StyleSheetLoader.h"
 #include "ui/MainWindow.h"
 
 #include <QDateEdit>
@@ -23,6 +24,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { initTrevanoResources(); }
     void constructionLeavesWindowHidden()
     {
         MainWindow window;

@@ -1,0 +1,265 @@
+#include "tests/support/TestMain.h"
+
+#include "MarketFixture.h"
+
+#include "app/StyleSheetLoader.h"
+#include "ui/MainWindow.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+template <typename T>
+T *child(const QObject &parent, const QString &name)
+{
+    T *found = parent.findChild<T *>(name);
+    if (!found)
+        qFatal("missing child %s", qPrintable(name));
+    return found;
+}
+
+void click(const QObject &window, const QString &name)
+{
+    child<QAbstractButton>(window, name)->click();
+}
+
+QString countOf(const QObject &window, const QString &button)
+{
+    return child<QLabel>(*child<QObject>(window, button), QStringLiteral("btnCount"))->text();
+}
+
+QStringList tableIds(const QObject &window)
+{
+    const auto *table = child<QTableWidget>(window, QStringLiteral("tableWidget"));
+    QStringList ids;
+    for (int row = 0; row < table->rowCount(); ++row)
+        ids << table->item(row, 1)->text();
+    ids.sort();
+    return ids;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// The texts of the message boxes opened while `action` runs; each is answered with OK.
+QStringList messageBoxesDuring(const std::function<void()> &action)
+{
+    QStringList texts;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&texts] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texts << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    timer.start(5);
+    action();
+    return texts;
+}
+
+} // namespace
+
+// The category, wear and sticker-type filters, checked through what the next run finds.
+// The fixture's empty config.ini lets every item of the filtered set pass the volume rank.
+class TestMainWindowFilters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initTrevanoResources(); }
+    void init() { MarketFixture::clearAppData(); }
+    void cleanupTestCase() { MarketFixture::clearAppData(); }
+
+    void filters_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("navText");
+        QTest::addColumn<QString>("wearText");
+        QTest::addColumn<QString>("stickerText");
+        QTest::addColumn<bool>("wearShown");
+        QTest::addColumn<bool>("stickerShown");
+
+        const QString anyWear = QStringLiteral("  磨损: 不限");
+        const QString anyType = QStringLiteral("  类型: 不限");
+        QTest::newRow("weapon, two wears")
+            << QStringList{"pbt_popup_weapon", "pbt_popup_wear_崭新出厂", "pbt_popup_wear_久经沙场"}
+            << QStringList{"1", "2"} << "  武器" << "  磨损: 多选(2)" << anyType << true << false;
+        QTest::newRow("weapon, one wear")
+            << QStringList{"pbt_popup_weapon", "pbt_popup_wear_略有磨损"}
+            << QStringList{"3"} << "  武器" << "  略有磨损" << anyType << true << false;
+        QTest::newRow("clicking the checked no-limit keeps it")
+            << QStringList{"pbt_popup_weapon", "pbt_popup_wear_不限"}
+            << QStringList{"1", "2", "3"} << "  武器" << anyWear << anyType << true << false;
+        QTest::newRow("unchecking the only wear")
+            << QStringList{"pbt_popup_weapon", "pbt_popup_wear_略有磨损", "pbt_popup_wear_略有磨损"}
+            << QStringList{"1", "2", "3"} << "  武器" << anyWear << anyType << true << false;
+        QTest::newRow("no-limit clears the wears")
+            << QStringList{"pbt_popup_weapon", "pbt_popup_wear_略有磨损", "pbt_popup_wear_崭新出厂",
+                           "pbt_popup_wear_不限"}
+            << QStringList{"1", "2", "3"} << "  武器" << anyWear << anyType << true << false;
+        QTest::newRow("knife by wear")
+            << QStringList{"pbt_popup_knife", "pbt_popup_wear_崭新出厂"}
+            << QStringList{"4"} << "  匕首" << "  崭新出厂" << anyType << true << false;
+        QTest::newRow("gloves by wear")
+            << QStringList{"pbt_popup_gloves", "pbt_popup_wear_战痕累累"}
+            << QStringList{"5"} << "  手套" << "  战痕累累" << anyType << true << false;
+        QTest::newRow("stickers, plain and gold")
+            << QStringList{"pbt_popup_sticker", "pbt_popup_sticker_普通", "pbt_popup_sticker_金色"}
+            << QStringList{"6", "7"} << "  印花" << anyWear << "  类型: 多选(2)" << false << true;
+        QTest::newRow("knife wears reset by stickers, earlier type kept")
+            << QStringList{"pbt_popup_sticker", "pbt_popup_sticker_全息", "pbt_popup_knife",
+                           "pbt_popup_wear_崭新出厂", "pbt_popup_sticker"}
+            << QStringList{"8"} << "  印花" << anyWear << "  全息" << false << true;
+        QTest::newRow("weapon keeps sticker choice hidden")
+            << QStringList{"pbt_popup_sticker", "pbt_popup_sticker_全息", "pbt_popup_weapon"}
+            << QStringList{"1", "2", "3"} << "  武器" << anyWear << "  全息" << true << false;
+        QTest::newRow("all items reset both")
+            << QStringList{"pbt_popup_sticker", "pbt_popup_sticker_金色", "pbt_popup_weapon",
+                           "pbt_popup_wear_崭新出厂", "pbt_popup_all"}
+            << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"} << "  全部饰品"
+            << anyWear << anyType << false << false;
+        QTest::newRow("containers")
+            << QStringList{"pbt_popup_knife", "pbt_popup_wear_崭新出厂", "pbt_popup_box"}
+            << QStringList{"9"} << "  武器箱" << anyWear << anyType << false << false;
+        QTest::newRow("other")
+            << QStringList{"pbt_popup_other"} << QStringList{"10"} << "  其它" << anyWear << anyType
+            << false << false;
+    }
+
+    void filters()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, navText);
+        QFETCH(QString, wearText);
+        QFETCH(QString, stickerText);
+        QFETCH(bool, wearShown);
+        QFETCH(bool, stickerShown);
+
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        const QStringList firstRun = tableIds(window);
+        for (const QString &name : clicks)
+            click(window, name);
+
+        // A filter choice never runs the analysis.
+        QCOMPARE(tableIds(window), firstRun);
+        auto *nav = child<QPushButton>(window, QStringLiteral("pbt_nav_all"));
+        QCOMPARE(nav->text(), navText);
+        QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QString::number(ids.size()));
+        auto *wear = child<QPushButton>(window, QStringLiteral("pbt_nav_wear"));
+        auto *sticker = child<QPushButton>(window, QStringLiteral("pbt_nav_sticker_type"));
+        QCOMPARE(wear->text(), wearText);
+        QCOMPARE(sticker->text(), stickerText);
+        QCOMPARE(wear->isVisibleTo(&window), wearShown);
+        QCOMPARE(sticker->isVisibleTo(&window), stickerShown);
+        QCOMPARE(child<QAbstractButton>(window, QStringLiteral("pbt_popup_wear_不限"))->isChecked(),
+                 wearText == QStringLiteral("  磨损: 不限"));
+        QCOMPARE(child<QAbstractButton>(window, QStringLiteral("pbt_popup_sticker_不限"))->isChecked(),
+                 stickerText == QStringLiteral("  类型: 不限"));
+
+        click(window, QStringLiteral("pbt_applyparam"));
+        QCOMPARE(tableIds(window), sorted(ids));
+    }
+
+    void filterLeavingNothingAsksForData()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        click(window, QStringLiteral("pbt_popup_knife"));
+        click(window, QStringLiteral("pbt_popup_wear_略有磨损"));
+        QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QStringLiteral("0"));
+        const QStringList boxes = messageBoxesDuring([&] { click(window, QStringLiteral("pbt_applyparam")); });
+        QCOMPARE(boxes, QStringList{QStringLiteral("警告|请先加载数据！")});
+    }
+
+    void popupOpensBesideItsButton()
+    {
+        MarketFixture fixture;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *nav = child<QPushButton>(window, QStringLiteral("pbt_nav_all"));
+        nav->click();
+        auto *entry = child<QWidget>(window, QStringLiteral("pbt_popup_weapon"));
+        QWidget *popup = entry->window();
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->pos(), nav->mapToGlobal(QPoint(nav->width() + 5, 0)));
+        QVERIFY(nav->isChecked());
+        QVERIFY(entry->findChild<QLabel *>(QStringLiteral("btnCount")));
+        static_cast<QAbstractButton *>(entry)->click();
+        QVERIFY(!popup->isVisible());
+    }
+
+    void reloadReplacesEverything()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        click(window, QStringLiteral("pbt_popup_weapon"));
+        click(window, QStringLiteral("pbt_popup_wear_崭新出厂"));
+
+        KLineDataMap smaller = fixture.market;
+        smaller.remove(QStringLiteral("1"));
+        smaller.remove(QStringLiteral("6"));
+        QVERIFY(fixture.writeMarket(smaller));
+        window.loadData();
+
+        // The reload runs over every item; the controls keep their choice and show the
+        // category's new total.
+        QCOMPARE(tableIds(window).size(), 8);
+        QCOMPARE(countOf(window, QStringLiteral("pbt_popup_all")), QStringLiteral("8"));
+        QCOMPARE(countOf(window, QStringLiteral("pbt_popup_weapon")), QStringLiteral("2"));
+        QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QStringLiteral("2"));
+        QCOMPARE(child<QPushButton>(window, QStringLiteral("pbt_nav_all"))->text(), QStringLiteral("  武器"));
+    }
+
+    void failedReloadKeepsPreviousLoad_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("missing file") << true;
+        QTest::newRow("damaged file") << false;
+    }
+
+    void failedReloadKeepsPreviousLoad()
+    {
+        QFETCH(bool, missing);
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        click(window, QStringLiteral("pbt_popup_weapon"));
+        click(window, QStringLiteral("pbt_popup_wear_崭新出厂"));
+        const QString range = child<QLabel>(window, QStringLiteral("dataRangeLabel"))->text();
+
+        if (missing)
+            QVERIFY(QFile::remove(MarketFixture::marketFilePath()));
+        else
+            QVERIFY(fixture.damageMarketFile());
+        window.loadData();
+
+        QCOMPARE(countOf(window, QStringLiteral("pbt_popup_all")), QStringLiteral("10"));
+        QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QStringLiteral("1"));
+        QCOMPARE(child<QLabel>(window, QStringLiteral("dataRangeLabel"))->text(), range);
+        // The filtered set stays what the filters left, and a run still works on it.
+        const QStringList boxes = messageBoxesDuring([&] { click(window, QStringLiteral("pbt_applyparam")); });
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(tableIds(window), QStringList{QStringLiteral("1")});
+        click(window, QStringLiteral("pbt_popup_sticker"));
+        QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QStringLiteral("3"));
+    }
+};
+
+TREVANO_TEST_MAIN(TestMainWindowFilters)
+#include "tst_mainwindowfilters.moc"

@@ -1,0 +1,369 @@
+#include "tests/support/TestMain.h"
+
+#include "MarketFixture.h"
+
+#include "analysis/AccumulationAnalyzer.h"
+#include "analysis/AdvantageKlineAnalyzer.h"
+#include "analysis/VolumeAnomalyAnalyzer.h"
+#include "analysis/VolumeRankAnalyzer.h"
+#include "data/GoodsNameResolver.h"
+#include "app/StyleSheetLoader.h"
+#include "ui/MainWindow.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Answers every message box that opens while it lives with its default button, and
+// remembers what each one said.
+class MessageBoxCatcher
+{
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+    };
+
+    MessageBoxCatcher()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes.append({box->windowTitle(), box->text(), box->icon()});
+                box->done(QMessageBox::Ok);
+            }
+        });
+        timer.start(5);
+    }
+
+    QList<Box> boxes;
+
+private:
+    QTimer timer;
+};
+
+template <typename T>
+T *child(const QObject &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        qFatal("missing child %s", qPrintable(name));
+    return found;
+}
+
+void click(const QObject &window, const QString &name)
+{
+    child<QAbstractButton>(window, name)->click();
+}
+
+QString statusText(const QObject &window)
+{
+    return child<QLabel>(window, QStringLiteral("statusMessageLabel"))->text();
+}
+
+QString countOf(const QObject &button)
+{
+    return child<QLabel>(button, QStringLiteral("btnCount"))->text();
+}
+
+QList<QLineEdit *> panelEdits(const MainWindow &window)
+{
+    return child<QWidget>(window, QStringLiteral("frame_card_2"))
+        ->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QStringList idsOf(const QTableWidget &table)
+{
+    QStringList ids;
+    for (int row = 0; row < table.rowCount(); ++row)
+        ids << table.item(row, 1)->text();
+    ids.sort();
+    return ids;
+}
+
+QStringList tableIds(const MainWindow &window)
+{
+    return idsOf(*child<QTableWidget>(window, QStringLiteral("tableWidget")));
+}
+
+QDateTime endOfYesterday()
+{
+    return QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59));
+}
+
+using DirectRun = std::function<QStringList(const KLineDataMap &, const GoodsNameResolver &)>;
+
+// Runs an analyzer outside the window, configured by `configure`, and returns its result ids.
+template <typename Analyzer>
+QStringList runDirectly(const KLineDataMap &data, const GoodsNameResolver &names,
+                        const std::function<void(Analyzer &)> &configure)
+{
+    Analyzer analyzer;
+    QTableWidget table;
+    analyzer.setResultWidget(&table);
+    analyzer.setDataSource(&data);
+    analyzer.setNameResolver(&names);
+    configure(analyzer);
+    analyzer.analyze();
+    return idsOf(table);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DirectRun)
+
+class TestMainWindowRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initTrevanoResources(); }
+    void init() { MarketFixture::clearAppData(); }
+    void cleanupTestCase() { MarketFixture::clearAppData(); }
+
+    void constructionFillsTableWhileHidden()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        QVERIFY(!window.isVisible());
+        // An empty config.ini: the panel's empty fields are written first and read as 0, so
+        // no volume or price limit applies and every item ranks.
+        QCOMPARE(tableIds(window).size(), 10);
+        QCOMPARE(statusText(window), QStringLiteral("成交量排名分析完成，共筛选出 10 个活跃饰品。"));
+        QSettings settings(MarketFixture::configFilePath(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("VolumeRank/volumerank_MinVolume"), 50), QVariant(QString()));
+
+        const QDate lastDay = QDate::currentDate().addDays(-1);
+        QCOMPARE(child<QLabel>(window, QStringLiteral("dataRangeLabel"))->text(),
+                 QStringLiteral("数据范围：%1 ~ %2")
+                     .arg(lastDay.addDays(-29).toString(QStringLiteral("yyyy-MM-dd")),
+                          lastDay.toString(QStringLiteral("yyyy-MM-dd"))));
+        QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_nav_all"))), QStringLiteral("10"));
+        QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_popup_weapon"))), QStringLiteral("3"));
+        QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_popup_sticker"))), QStringLiteral("3"));
+        QVERIFY(!child<QPushButton>(window, QStringLiteral("pbt_favorite"))->isVisibleTo(&window));
+    }
+
+    void withoutMarketFileNothingLoads()
+    {
+        MarketFixture fixture;
+        MainWindow window;
+        QCOMPARE(child<QTableWidget>(window, QStringLiteral("tableWidget"))->rowCount(), 0);
+        QCOMPARE(child<QLabel>(window, QStringLiteral("dataRangeLabel"))->text(), QStringLiteral("数据范围：--"));
+        MessageBoxCatcher catcher;
+        click(window, QStringLiteral("pbt_applyparam"));
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].title, QStringLiteral("警告"));
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("请先加载数据！"));
+        QVERIFY(!QFile::exists(MarketFixture::configFilePath())
+                || QSettings(MarketFixture::configFilePath(), QSettings::IniFormat).allKeys().isEmpty());
+    }
+
+    void runsEachAnalysisWithStoredParameters_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<DirectRun>("expected");
+
+        QTest::newRow("volume rank")
+            << "pbt_popup_volume" << "VolumeRank" << QStringList{"60", "", "", ""}
+            << "成交量排名分析完成，共筛选出 %1 个活跃饰品。"
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
+                   return runDirectly<VolumeRankAnalyzer>(data, names, [](VolumeRankAnalyzer &a) {
+                       a.setEndDate(endOfYesterday());
+                       a.setMinVolume(60);
+                       a.setMinPrice(0.0);
+                       a.setMaxVolume(99999999);
+                       a.setMaxPrice(99999999.0);
+                   });
+               });
+        QTest::newRow("consecutive red")
+            << "pbt_popup_advantage" << "AdvantageK" << QStringList{"5", "", "51.5", "", "3"}
+            << "连续红K分析完成，共找到 %1 个强势连红饰品。"
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
+                   return runDirectly<AdvantageKlineAnalyzer>(data, names, [](AdvantageKlineAnalyzer &a) {
+                       a.setAnalysisDate(endOfYesterday());
+                       a.setMinVolume(5);
+                       a.setMinPrice(51.5);
+                       a.setDays(3);
+                   });
+               });
+        QTest::newRow("accumulation")
+            << "pbt_popup_accumulation" << "Accumulate"
+            << QStringList{"100", "", "1", "", "20", "5", "1", "30", "5"}
+            << "单日成交量倍增分析完成，共捕获 %1 个放量信号。"
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
+                   return runDirectly<AccumulationAnalyzer>(data, names, [](AccumulationAnalyzer &a) {
+                       a.setAnalysisDate(endOfYesterday());
+                       a.setMultiple(5.0);
+                       a.setPriceChange(0.01);
+                       a.setMinVolume(100);
+                       a.setMaxVolume(99999999);
+                       a.setMinPrice(1.0);
+                       a.setMaxPrice(99999999.0);
+                       a.setDays(20);
+                       a.setBoxAmplitude(0.05);
+                       a.setMidVolume(30);
+                   });
+               });
+        QTest::newRow("volume anomaly")
+            << "pbt_popup_volumeanom" << "VolumeAnomaly" << QStringList{"100", "1", "7", "5", "5", "5"}
+            << "区间成交量倍增分析完成，共发现 %1 个异动天数。"
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
+                   return runDirectly<VolumeAnomalyAnalyzer>(data, names, [](VolumeAnomalyAnalyzer &a) {
+                       a.setEndDate(endOfYesterday());
+                       a.setPeriodDays(7);
+                       a.setMultiple(5.0);
+                       a.setMinVolume(100);
+                       a.setMinPrice(1.0);
+                       a.setChangeRange(0.0, 0.05);
+                       a.setAmplitudeRange(0.0, 0.05);
+                   });
+               });
+    }
+
+    void runsEachAnalysisWithStoredParameters()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, group);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        QFETCH(DirectRun, expected);
+
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        const QStringList firstRun = tableIds(window);
+        click(window, entry);
+        // Choosing the analysis shows its fields and runs nothing.
+        QCOMPARE(tableIds(window), firstRun);
+        const QList<QLineEdit *> edits = panelEdits(window);
+        QCOMPARE(edits.size(), fields.size());
+        for (int i = 0; i < edits.size(); ++i)
+            edits[i]->setText(fields[i]);
+
+        click(window, QStringLiteral("pbt_applyparam"));
+
+        const QStringList expectedIds = expected(fixture.market, GoodsNameResolver(fixture.goods));
+        QVERIFY2(!expectedIds.isEmpty(), "the fixture should give this analysis something to find");
+        QCOMPARE(tableIds(window), expectedIds);
+        QCOMPARE(statusText(window), message.arg(expectedIds.size()));
+        QSettings settings(MarketFixture::configFilePath(), QSettings::IniFormat);
+        settings.beginGroup(group);
+        QCOMPARE(settings.childKeys().size(), fields.size());
+    }
+
+    void analysisErrorShowsBox_data()
+    {
+        QTest::addColumn<QString>("analyzer");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("volume rank") << "VolumeRankAnalyzer" << "成交量排名分析错误";
+        QTest::newRow("accumulation") << "AccumulationAnalyzer" << "单日成交量倍增分析错误";
+        QTest::newRow("consecutive red") << "AdvantageKlineAnalyzer" << "连续红K分析错误";
+        QTest::newRow("volume anomaly") << "VolumeAnomalyAnalyzer" << "区间成交量倍增分析错误";
+    }
+
+    void analysisErrorShowsBox()
+    {
+        QFETCH(QString, analyzer);
+        QFETCH(QString, title);
+        MainWindow window;
+        IAnalyzer *found = nullptr;
+        for (IAnalyzer *candidate : window.findChildren<IAnalyzer *>()) {
+            if (QString::fromLatin1(candidate->metaObject()->className()) == analyzer)
+                found = candidate;
+        }
+        QVERIFY(found);
+        MessageBoxCatcher catcher;
+        emit found->analysisError(QStringLiteral("数据源或名称解析器未设置"));
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].title, title);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("数据源或名称解析器未设置"));
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+    }
+
+    void choosingAnalysisTypeOnlyPreparesTheRun()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        auto *main = child<QPushButton>(window, QStringLiteral("pbt_analysis_main"));
+        QCOMPARE(main->property("currentAnalysisId").toInt(), 0);
+        QCOMPARE(main->text(), QStringLiteral("  成交量总览"));
+        QVERIFY(main->findChild<QLabel *>(QStringLiteral("btnIndicator")));
+        QCOMPARE(panelEdits(window).size(), 4);
+
+        click(window, QStringLiteral("pbt_popup_accumulation"));
+        QCOMPARE(main->property("currentAnalysisId").toInt(), 2);
+        QCOMPARE(main->text(), QStringLiteral("  吸筹信号分析"));
+        QCOMPARE(child<QLabel>(*main, QStringLiteral("btnIndicator"))->text(), QStringLiteral("》"));
+        QCOMPARE(panelEdits(window).size(), 9);
+        QCOMPARE(tableIds(window).size(), 10);
+
+        // The custom screen brings its own page; no field of another group stays behind.
+        click(window, QStringLiteral("pbt_popup_custom"));
+        QCOMPARE(main->property("currentAnalysisId").toInt(), 4);
+        QVERIFY(panelEdits(window).isEmpty());
+    }
+
+    void panelShowsStoredValues()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        {
+            QSettings settings(MarketFixture::configFilePath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_MinVolume"), "120");
+            settings.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_PriceChange"), "0");
+        }
+        MainWindow window;
+        click(window, QStringLiteral("pbt_popup_volumeanom"));
+        const QList<QLineEdit *> edits = panelEdits(window);
+        QCOMPARE(edits.size(), 6);
+        QCOMPARE(edits[0]->text(), QStringLiteral("120"));
+        QCOMPARE(edits[4]->text(), QString()); // a stored zero shows the placeholder
+        QCOMPARE(edits[4]->placeholderText(), QStringLiteral("(百分比)"));
+
+        // Finishing an edit writes the whole group.
+        edits[1]->setText(QStringLiteral("12.5"));
+        emit edits[1]->editingFinished();
+        QSettings settings(MarketFixture::configFilePath(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("VolumeAnomaly/volumeanomaly_MinPirce")).toString(),
+                 QStringLiteral("12.5"));
+        QCOMPARE(settings.value(QStringLiteral("VolumeAnomaly/volumeanomaly_PriceChange"), "x").toString(),
+                 QString());
+    }
+
+    void dateChangeWaitsForNextRun()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        QCOMPARE(tableIds(window).size(), 10);
+        // Back one day: nothing changes until the next run, which then cuts the series there.
+        auto *dateEdit = child<QDateEdit>(window, QStringLiteral("dateEdit"));
+        dateEdit->setDate(QDate::currentDate().addDays(-40));
+        QCOMPARE(tableIds(window).size(), 10);
+        QCOMPARE(child<QLabel>(window, QStringLiteral("analysisDateLabel"))->text(),
+                 QStringLiteral("分析日期：%1")
+                     .arg(QDate::currentDate().addDays(-40).toString(QStringLiteral("yyyy-MM-dd"))));
+        click(window, QStringLiteral("pbt_applyparam"));
+        QCOMPARE(tableIds(window).size(), 0);
+        QCOMPARE(statusText(window), QStringLiteral("成交量排名分析完成，共筛选出 0 个活跃饰品。"));
+    }
+};
+
+TREVANO_TEST_MAIN(TestMainWindowRun)
+#include "tst_mainwindowrun.moc"
