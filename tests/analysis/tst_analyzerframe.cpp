@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -104,6 +105,7 @@ private slots:
     void resultTableOwnership();
     void numericComparison_data();
     void numericComparison();
+    void numericComparisonAgreesWithToDouble();
     void numericCellsSortATable();
 };
 
@@ -308,6 +310,36 @@ void TestAnalyzerFrame::numericComparison()
     QCOMPARE(a < b, leftFirst);
     QCOMPARE(b < a, rightFirst);
     QCOMPARE(a.type(), int(QTableWidgetItem::Type));
+}
+
+// Cells compare exactly as their texts' values from QString::toDouble, including decimals that
+// are not exact in binary and texts just off the usual shapes.
+void TestAnalyzerFrame::numericComparisonAgreesWithToDouble()
+{
+    QStringList texts = {"0.1", "0.10000000000000001", "0.09999999999999999", "-0", "0", "007",
+                         "5.", ".5", "+5", " 5", "1e2", "100", "999999999999999", "1000000000000000",
+                         "999999999999999.9", "9007199254740993", "123456789.012345", "-0.00", "nan"};
+    QRandomGenerator random(11);
+    for (int i = 0; i < 300; ++i) {
+        const int decimals = random.bounded(7);
+        const double value = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(12));
+        texts << QString::number(value, 'f', decimals) << QString::number(value, 'f', decimals) + "%";
+    }
+    for (const QString &left : texts) {
+        for (const QString &right : {texts.at(random.bounded(texts.size())), texts.at(0)}) {
+            QString a = left, b = right;
+            if (a.endsWith('%'))
+                a.chop(1);
+            if (b.endsWith('%'))
+                b.chop(1);
+            bool okA = false, okB = false;
+            const double x = a.toDouble(&okA);
+            const double y = b.toDouble(&okB);
+            const bool expected = okA && okB ? x < y : left < right;
+            QVERIFY2((NumericTableWidgetItem(left) < NumericTableWidgetItem(right)) == expected,
+                     qPrintable(left + " < " + right));
+        }
+    }
 }
 
 void TestAnalyzerFrame::numericCellsSortATable()
