@@ -5,57 +5,17 @@
 #include "analysis/VolumeAnomalyAnalyzer.h"
 #include "analysis/VolumeRankAnalyzer.h"
 #include "data/GoodsNameResolver.h"
+#include "tools/samplemarket/SampleMarket.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTableWidget>
 
-#include <cmath>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
-
-struct Market
-{
-    KLineDataMap data;
-    QList<GoodsInfo> goods;
-    QDate lastDay;
-};
-
-// Daily K-lines of `items` items over `days` days up to yesterday, dated in local time as the
-// market file's are: random-walk prices, steady volumes with now and then a jump.
-Market generateMarket(const Bench::Options &options)
-{
-    Market market;
-    market.lastDay = QDate::currentDate().addDays(-1);
-    QVector<QDateTime> dates;
-    for (int d = options.days - 1; d >= 0; --d)
-        dates << QDateTime(market.lastDay.addDays(-d), QTime(0, 0));
-
-    QRandomGenerator random(options.seed);
-    market.data.reserve(options.items);
-    for (int item = 0; item < options.items; ++item) {
-        const int id = 10000 + item;
-        market.goods.append({id, QStringLiteral("item_%1").arg(id), QStringLiteral("饰品 %1").arg(id)});
-        QVector<KLineData> series(options.days);
-        double close = 0.5 + random.bounded(2000.0);
-        const double baseVolume = 5 + random.bounded(800.0);
-        for (int d = 0; d < options.days; ++d) {
-            KLineData &k = series[d];
-            k.date = dates.at(d);
-            k.open = close;
-            close = std::max(0.01, close * (1 + (random.generateDouble() - 0.5) * 0.04));
-            k.close = close;
-            k.high = std::max(k.open, k.close) * (1 + random.bounded(0.01));
-            k.low = std::min(k.open, k.close) * (1 - random.bounded(0.01));
-            const double jump = random.bounded(40) == 0 ? 3 + random.bounded(4.0) : 1.0;
-            k.volume = qint64(baseVolume * jump * (0.7 + random.bounded(0.6)));
-        }
-        market.data.insert(QString::number(id), series);
-    }
-    return market;
-}
 
 qint64 klineCount(const KLineDataMap &data)
 {
@@ -129,7 +89,11 @@ TREVANO_BENCH(analyzers)
 {
     QElapsedTimer timer;
     timer.start();
-    const Market market = generateMarket(options);
+    SampleMarket::Options marketOptions;
+    marketOptions.items = options.items;
+    marketOptions.days = options.days;
+    marketOptions.seed = options.seed;
+    const SampleMarket::Market market = SampleMarket::generate(marketOptions);
     const GoodsNameResolver names(market.goods);
     const qint64 klines = klineCount(market.data);
     Bench::report(QStringLiteral("market generated"), timer.elapsed() / 1000.0, QStringLiteral("s"));
@@ -143,7 +107,7 @@ TREVANO_BENCH(analyzers)
     };
     report(QStringLiteral("floor: read every close"), floor);
 
-    const QDateTime end(market.lastDay, QTime(23, 59, 59));
+    const QDateTime end(marketOptions.lastDay, QTime(23, 59, 59));
     const char *kinds[] = {"volume rank", "consecutive red", "accumulation", "volume anomaly"};
     for (int kind = 0; kind < 4; ++kind) {
         for (bool withTable : {false, true}) {
