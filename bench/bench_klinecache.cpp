@@ -114,7 +114,9 @@ TREVANO_BENCH(klinecache)
     environment.insert(QString::fromLatin1(fileVariable), path);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("klinecache_memory")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("klinecache_memory"), QStringLiteral("--items"), QString::number(options.items),
+                 QStringLiteral("--days"), QString::number(options.days)});
     child.waitForFinished(-1);
 }
 

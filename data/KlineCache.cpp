@@ -243,16 +243,15 @@ bool loadKlineCache(const QString &path, KLineDataMap &map)
         return false;
     BufferedReader in(file);
 
-    // A file shorter than the header reads its missing values as 0, like QDataStream does.
     qint32 magic = 0;
     qint32 version = 0;
-    in.readBigEndian(magic) && in.readBigEndian(version);
-    if (magic != marketFileMagic || version != marketFileVersion)
+    const bool headerRead = in.readBigEndian(magic) && in.readBigEndian(version);
+    if (!headerRead || magic != marketFileMagic || version != marketFileVersion)
         return false;
 
     // Read into a map of our own so that a damaged file leaves the caller's data untouched.
     QMultiHash<QString, QVector<KLineData>> entries;
-    quint32 count = 0;
+    quint32 count = 0; // the header alone is an empty market; a cut item count is damage
     if (in.remaining() > 0 && !in.readBigEndian(count))
         return false;
     if (count > in.remaining() / minimumEntrySize)
