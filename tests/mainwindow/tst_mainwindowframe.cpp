@@ -132,7 +132,10 @@ private slots:
             window.showNormal();
         }
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::mouseClick(child<QPushButton>(window, "pbt_maximize"), Qt::LeftButton);
+        // Through the window, as a real click arrives: the frameless agent sees it first.
+        auto *button = child<QPushButton>(window, "pbt_maximize");
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(&window, button->rect().center()));
         QTRY_COMPARE(window.isMaximized(), maximizedAfter);
         QVERIFY(!window.isFullScreen());
         // One click is one toggle: nothing undoes it behind the button's back.
