@@ -73,7 +73,7 @@ QUrl ServiceSettings::url(const QString &name, const QString &subPath) const
     if (text.isEmpty())
         return QUrl();
 
-    QUrl base(text, QUrl::StrictMode);
+    const QUrl base(text, QUrl::StrictMode);
     const QString scheme = base.scheme().toLower();
     if (!base.isValid() || base.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
@@ -81,14 +81,19 @@ QUrl ServiceSettings::url(const QString &name, const QString &subPath) const
                   qPrintable(name), qPrintable(path));
         return QUrl();
     }
-    if (subPath.isEmpty())
-        return base;
+    return appendPath(base, subPath);
+}
 
-    QString joined = base.path();
-    while (joined.endsWith(QLatin1Char('/')))
-        joined.chop(1);
+QUrl ServiceSettings::appendPath(const QUrl &base, const QString &subPath)
+{
+    if (base.isEmpty() || subPath.isEmpty())
+        return base;
+    QUrl joined = base;
+    QString joinedPath = base.path();
+    while (joinedPath.endsWith(QLatin1Char('/')))
+        joinedPath.chop(1);
     if (!subPath.startsWith(QLatin1Char('/')))
-        joined += QLatin1Char('/');
-    base.setPath(joined + subPath);
-    return base;
+        joinedPath += QLatin1Char('/');
+    joined.setPath(joinedPath + subPath);
+    return joined;
 }

@@ -50,6 +50,9 @@ public:
     // an http(s) address, logs the setting's name and returns an empty QUrl.
     QUrl url(const QString &name, const QString &path = QString()) const;
 
+    // `base` with `path` appended to its path; an empty base stays empty.
+    static QUrl appendPath(const QUrl &base, const QString &path);
+
 private:
     QString path;
     QHash<QString, QString> values;

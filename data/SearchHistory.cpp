@@ -1,0 +1,51 @@
+#include "data/SearchHistory.h"
+
+#include "data/ConfigPath.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString historyKey = QStringLiteral("SearchHistory/history");
+
+} // namespace
+
+void SearchHistory::load()
+{
+    const QSettings settings(configPath(), QSettings::IniFormat);
+    const QStringList stored = settings.value(historyKey).toStringList();
+    texts.clear();
+    for (const QString &text : stored) {
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty() && !texts.contains(trimmed))
+            texts << trimmed;
+    }
+    store(false);
+}
+
+bool SearchHistory::add(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || (!texts.isEmpty() && texts.constFirst() == trimmed))
+        return false;
+    texts.removeAll(trimmed);
+    texts.prepend(trimmed);
+    while (texts.size() > MaxEntries)
+        texts.removeLast();
+    store(true);
+    return true;
+}
+
+void SearchHistory::remove(const QString &text)
+{
+    texts.removeAll(text);
+    store(false);
+}
+
+void SearchHistory::store(bool sync) const
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.setValue(historyKey, texts);
+    if (sync)
+        settings.sync();
+}

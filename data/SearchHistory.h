@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The texts of finished searches, newest first, without blanks or duplicates, at most ten once
+// a text is added. Kept in config.ini under "SearchHistory/history" and written after every
+// change.
+class SearchHistory
+{
+public:
+    static constexpr int MaxEntries = 10;
+
+    // Reads the stored list, trims it, drops empty texts and repeats (no length limit here)
+    // and writes the cleaned list back.
+    void load();
+
+    // Records a finished search: the trimmed text moves to the front. An empty text, or the
+    // text already at the front, changes nothing and writes nothing. False when unchanged.
+    bool add(const QString &text);
+
+    // Deletes every entry equal to `text` and writes the list.
+    void remove(const QString &text);
+
+    const QStringList &entries() const { return texts; }
+    bool isEmpty() const { return texts.isEmpty(); }
+
+private:
+    void store(bool sync) const;
+
+    QStringList texts;
+};

@@ -1,0 +1,121 @@
+#include "ui/SearchController.h"
+
+#include "analysis/NumericTableWidgetItem.h"
+#include "ui/SearchHistoryPopup.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableWidget>
+
+namespace {
+
+QTableWidgetItem *centred(QTableWidgetItem *item)
+{
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+} // namespace
+
+SearchController::SearchController(QLineEdit *box, QTableWidget *resultTable,
+                                   const KLineDataMap *allData, ResolverSource resolverSource,
+                                   QWidget *popupParent, QObject *parent)
+    : QObject(parent)
+    , searchBox(box)
+    , table(resultTable)
+    , data(allData)
+    , resolver(std::move(resolverSource))
+    , historyPopup(new SearchHistoryPopup(popupParent))
+{
+    searchHistory.load();
+    historyPopup->hide();
+
+    searchBox->installEventFilter(this);
+    connect(searchBox, &QLineEdit::textChanged, this, &SearchController::search);
+    // Return, or the box losing the focus: a text is recorded also when the user clicks away.
+    connect(searchBox, &QLineEdit::editingFinished, this,
+            [this] { addSearchHistory(searchBox->text()); });
+    connect(historyPopup, &SearchHistoryPopup::entryPicked, this, [this](const QString &text) {
+        searchBox->setText(text); // runs the search
+        historyPopup->hide();
+    });
+    connect(historyPopup, &SearchHistoryPopup::entryDeleted, this,
+            &SearchController::deleteHistoryEntry);
+}
+
+void SearchController::search(const QString &text)
+{
+    if (historyPopup->isVisible())
+        historyPopup->hide();
+
+    if (text.trimmed().isEmpty()) {
+        table->clear();
+        table->setRowCount(0);
+        emit statusMessage(QStringLiteral("搜索已清空，请重新点击下方[应用筛选]以加载分析结果。"), 3, 30000);
+        return;
+    }
+
+    const QVector<SearchHit> hits = itemSearch.find(*data, resolver ? resolver() : nullptr, text);
+    fillTable(hits);
+    emit statusMessage(QStringLiteral("全局搜索完成，为您找到 %1 个相关饰品。").arg(hits.size()), 2, 3000);
+}
+
+void SearchController::fillTable(const QVector<SearchHit> &hits)
+{
+    table->clear();
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    table->setColumnCount(5);
+    table->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("饰品ID"),
+                                      QStringLiteral("饰品名称"), QStringLiteral("最新价格"),
+                                      QStringLiteral("今日成交量")});
+
+    table->setRowCount(hits.size());
+    for (int row = 0; row < hits.size(); ++row) {
+        const SearchHit &hit = hits.at(row);
+        const bool hasPrice = hit.lastClose >= 0.0;
+        table->setItem(row, 0, centred(new NumericTableWidgetItem(QString::number(row + 1))));
+        table->setItem(row, 1, centred(new NumericTableWidgetItem(hit.id)));
+        table->setItem(row, 2, centred(new QTableWidgetItem(hit.name)));
+        table->setItem(row, 3, centred(new NumericTableWidgetItem(
+                                   hasPrice ? QString::number(hit.lastClose, 'f', 2) : QStringLiteral("-"))));
+        table->setItem(row, 4, centred(new NumericTableWidgetItem(
+                                   hasPrice ? QString::number(hit.lastVolume) : QStringLiteral("-"))));
+    }
+    table->setSortingEnabled(true);
+}
+
+void SearchController::addSearchHistory(const QString &text)
+{
+    searchHistory.add(text);
+}
+
+void SearchController::refreshSearchHistoryList()
+{
+    if (searchHistory.isEmpty())
+        return;
+    historyPopup->showEntries(searchHistory.entries(), searchBox);
+}
+
+void SearchController::deleteHistoryEntry(const QString &text)
+{
+    searchHistory.remove(text);
+    if (searchHistory.isEmpty())
+        historyPopup->hide();
+    else
+        refreshSearchHistoryList();
+    searchBox->setFocus();
+}
+
+bool SearchController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == searchBox) {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            refreshSearchHistoryList();
+        else if (event->type() == QEvent::FocusOut && historyPopup->isVisible())
+            historyPopup->hide();
+    }
+    return QObject::eventFilter(watched, event); // neither event is consumed
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+
+class QListWidget;
+class QListWidgetItem;
+class QWidget;
+
+// The drop-down under the search box that offers the search history: one row per text with a
+// delete button, at most six rows high (it scrolls for more), a soft shadow around a white
+// rounded frame. A tool window that never takes the focus from the box.
+class SearchHistoryPopup : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RowHeight = 38;
+    static constexpr int VisibleRows = 6;
+
+    explicit SearchHistoryPopup(QWidget *parent);
+
+    // Fills the rows, sizes the popup to `anchor`'s width and shows it right under `anchor`.
+    void showEntries(const QStringList &texts, QWidget *anchor);
+
+    QListWidget *list() const { return historyList; }
+
+signals:
+    void entryPicked(const QString &text);
+    void entryDeleted(const QString &text);
+
+private:
+    QWidget *rowWidget(const QString &text);
+
+    QListWidget *historyList = nullptr;
+};
