@@ -4,6 +4,7 @@
 #include "data/GoodsNameResolver.h"
 #include "data/KLineData.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTableWidget>
@@ -141,6 +142,23 @@ protected:
         run(shown.isEmpty() ? 0 : 1);
         if (!shown.isEmpty())
             QCOMPARE(rowTexts(&table, 0).mid(firstColumn, shown.size()), shown);
+    }
+
+    // The shape every finished result table has: centred cells, the id column hidden, read-only
+    // whole-row selection, no row header, sorting on and sorted by `column` in `order`.
+    void verifyFinishedTable(int column, Qt::SortOrder order)
+    {
+        QVERIFY(allCentred(&table));
+        QVERIFY(table.isColumnHidden(1));
+        QCOMPARE(table.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(table.selectionBehavior(), QAbstractItemView::SelectRows);
+        QVERIFY(table.alternatingRowColors());
+        QVERIFY(table.verticalHeader()->isHidden());
+        QVERIFY(table.horizontalHeader()->stretchLastSection());
+        QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QVERIFY(table.isSortingEnabled());
+        QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), column);
+        QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), order);
     }
 
     KLineDataMap market;

@@ -66,11 +66,7 @@ void TestAccumulationAnalyzer::goldenRow()
                                            "平均倍数", "涨跌幅", "区间涨跌幅"}));
     QCOMPARE(rowTexts(&table, 0), QStringList({"1", "1001", "AK-47 | 红线 (久经沙场)", "10.20", "300",
                                                "3.00", "1.98%", "9.53%"}));
-    QVERIFY(allCentred(&table));
-    QVERIFY(table.isColumnHidden(1));
-    QVERIFY(table.isSortingEnabled());
-    QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 5);
-    QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    verifyFinishedTable(5, Qt::DescendingOrder);
 
     const AccumulationResult &result = analyzer->results().first();
     QCOMPARE(result.id, goldenId);

@@ -63,11 +63,7 @@ void TestAdvantageKlineAnalyzer::goldenRow()
              QStringList({"排序", "饰品ID", "饰品名称", "起始价格", "结束价格", "区间涨幅", "日均成交量"}));
     QCOMPARE(rowTexts(&table, 0),
              QStringList({"1", "1001", "AK-47 | 红线 (久经沙场)", "10.00", "13.00", "30.00%", "100"}));
-    QVERIFY(allCentred(&table));
-    QVERIFY(table.isColumnHidden(1));
-    QVERIFY(table.isSortingEnabled());
-    QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 5);
-    QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    verifyFinishedTable(5, Qt::DescendingOrder);
 }
 
 void TestAdvantageKlineAnalyzer::singleFieldChanges_data()

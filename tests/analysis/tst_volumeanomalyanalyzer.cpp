@@ -85,11 +85,7 @@ void TestVolumeAnomalyAnalyzer::goldenRow()
              QStringList({"1", "1001", "AK-47 | 红线 (久经沙场)", "12.34", "2026-03-08", "2", "560", "3.50",
                           "中", "12.50%", "12.50%", "7天", "1"}));
     QCOMPARE(table.item(0, 8)->background().color(), QColor(255, 255, 200));
-    QVERIFY(allCentred(&table));
-    QVERIFY(table.isColumnHidden(1));
-    QVERIFY(table.isSortingEnabled());
-    QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 0);
-    QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    verifyFinishedTable(0, Qt::DescendingOrder);
 }
 
 void TestVolumeAnomalyAnalyzer::singleFieldChanges_data()

@@ -55,13 +55,7 @@ void TestVolumeRankAnalyzer::goldenRow()
     QCOMPARE(analyzer->description(), QStringLiteral("分析最新交易日所有饰品的成交量排名，筛选活跃交易品种"));
     QCOMPARE(headers(&table), QStringList({"排名", "饰品ID", "饰品名称", "成交量", "最新价格"}));
     QCOMPARE(rowTexts(&table, 0), QStringList({"1", "1001", "AK-47 | 红线 (久经沙场)", "120", "35.50"}));
-    QVERIFY(allCentred(&table));
-    QVERIFY(table.isColumnHidden(1));
-    QVERIFY(table.isSortingEnabled());
-    QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 3);
-    QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(table.editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(table.selectionBehavior(), QAbstractItemView::SelectRows);
+    verifyFinishedTable(3, Qt::DescendingOrder);
 }
 
 void TestVolumeRankAnalyzer::singleFieldChanges_data()
