@@ -170,6 +170,21 @@ private slots:
                 || QSettings(MarketFixture::configFilePath(), QSettings::IniFormat).allKeys().isEmpty());
     }
 
+    void marketWithoutValidDatesKeepsRangeLabel()
+    {
+        MarketFixture fixture;
+        KLineDataMap undated = fixture.market;
+        for (QVector<KLineData> &series : undated) {
+            for (KLineData &line : series)
+                line.date = QDateTime();
+        }
+        QVERIFY(fixture.writeMarket(undated));
+        MainWindow window;
+        // Loaded (every item counted), yet no range to show.
+        QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_nav_all"))), QStringLiteral("10"));
+        QCOMPARE(child<QLabel>(window, QStringLiteral("dataRangeLabel"))->text(), QStringLiteral("数据范围：--"));
+    }
+
     void runsEachAnalysisWithStoredParameters_data()
     {
         QTest::addColumn<QString>("entry");
