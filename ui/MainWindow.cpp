@@ -4,17 +4,24 @@
 #include "analysis/AdvantageKlineAnalyzer.h"
 #include "analysis/VolumeAnomalyAnalyzer.h"
 #include "analysis/VolumeRankAnalyzer.h"
+#include "cloud/FavoritesUploader.h"
+#include "cloud/TransferSlot.h"
 #include "data/ConfigPath.h"
+#include "data/FavoriteManager.h"
 #include "data/GoodsCacheManager.h"
 #include "data/GoodsNameResolver.h"
 #include "data/ItemCategoryIndex.h"
 #include "data/KlineAnalysis.h"
 #include "data/KlineCache.h"
+#include "data/ServiceSettings.h"
 #include "platform/FramelessWindowAgent.h"
 #include "ui/AnalysisParameters.h"
+#include "ui/CardHoverShadow.h"
 #include "ui/DataTimeRange.h"
 #include "ui/MainWindowUi.h"
 #include "ui/MarketFilter.h"
+#include "ui/SearchController.h"
+#include "ui/SelectionPanel.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -144,6 +152,7 @@ MainWindow::MainWindow(QWidget *parent)
     volumeAnomalyAnalyzer = new VolumeAnomalyAnalyzer(this);
     goodsCache = new GoodsCacheManager(this);
     categoryIndex = std::make_unique<ItemCategoryIndex>();
+    favoriteManager = new FavoriteManager(this);
 
     ui->label_selected_id->setCursor(Qt::PointingHandCursor);
     ui->label_selected_id->hide();
@@ -151,6 +160,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupParamPanelFrame();
 
     setupDateEdit();
+    setupSelectionPanel();
     connectAnalyzers();
     // The first run inside loadData happens before the analysis popup sets the analysis id,
     // so it reads the id as 0: the volume rank.
@@ -224,18 +234,39 @@ void MainWindow::setupSearchBox()
                                      QStringLiteral("搜索饰品名称"), this);
     ui->lineEdit_search->addAction(searchAction, QLineEdit::LeadingPosition);
     ui->lineEdit_search->setClearButtonEnabled(true);
+
+    // Searches the whole market (allData), with the newest name table.
+    searchController = new SearchController(ui->lineEdit_search, ui->tableWidget, &allData,
+                                            [this] { return nameResolver; }, this, this);
+    connect(searchController, &SearchController::statusMessage, this, &MainWindow::showStatusMessage);
 }
 
 void MainWindow::setupCards()
 {
+    auto *hover = new CardHoverShadow(this);
     for (QFrame *card : {ui->frame_card_1, ui->frame_card_2, ui->frame_card_3, ui->frame_card_4,
-                         ui->frame_card_5, ui->frame_card_6, ui->frame_card_7}) {
-        auto *shadow = new QGraphicsDropShadowEffect(card);
-        shadow->setOffset(0, 2);
-        shadow->setColor(QColor(0, 0, 0, 20));
-        shadow->setBlurRadius(10);
-        card->setGraphicsEffect(shadow);
-    }
+                         ui->frame_card_5, ui->frame_card_6, ui->frame_card_7})
+        hover->watch(card);
+}
+
+void MainWindow::setupSelectionPanel()
+{
+    const ServiceSettings services;
+    selectionPanel = new SelectionPanel(ui, favoriteManager, &allData, [this] { return nameResolver; },
+                                        services.url(ServiceSettings::ItemPageBaseUrl), this);
+    connect(selectionPanel, &SelectionPanel::statusMessage, this, &MainWindow::showStatusMessage);
+    connect(selectionPanel, &SelectionPanel::favoritesShown, this, &MainWindow::uploadFavoritesIfChanged);
+
+    networkManager = new QNetworkAccessManager(this);
+    transferSlot = new TransferSlot(this);
+    favoritesUploader = new FavoritesUploader(networkManager, transferSlot, services, this);
+    // A file unchanged since the start is not uploaded.
+    favoritesUploader->markUploaded(favoriteManager->filePath());
+}
+
+void MainWindow::uploadFavoritesIfChanged()
+{
+    favoritesUploader->uploadIfChanged(favoriteManager->filePath());
 }
 
 void MainWindow::setupTitle()

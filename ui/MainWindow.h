@@ -13,6 +13,8 @@
 
 class AccumulationAnalyzer;
 class AdvantageKlineAnalyzer;
+class FavoriteManager;
+class FavoritesUploader;
 class GoodsCacheManager;
 class GoodsNameResolver;
 class IAnalyzer;
@@ -24,8 +26,12 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QNetworkAccessManager;
 class QPushButton;
 class QVBoxLayout;
+class SearchController;
+class SelectionPanel;
+class TransferSlot;
 class VolumeAnomalyAnalyzer;
 class VolumeRankAnalyzer;
 
@@ -68,6 +74,7 @@ private slots:
     void on_pbt_preday_clicked();
     void on_pbt_nextday_clicked();
     void on_pbt_defaultdate_clicked();
+    void uploadFavoritesIfChanged();
 
 private:
     // Frame
@@ -77,6 +84,7 @@ private:
     void setupCards();
     void setupTitle();
     void setupParamPanelFrame();
+    void setupSelectionPanel();
     void toggleMaximized();
 
     // Analysis run, date and parameter panel
@@ -142,6 +150,14 @@ private:
     VolumeAnomalyAnalyzer *volumeAnomalyAnalyzer = nullptr;
     std::unique_ptr<ItemCategoryIndex> categoryIndex;
     GoodsCacheManager *goodsCache = nullptr;
+
+    // Selected item, favorites and search
+    FavoriteManager *favoriteManager = nullptr;
+    SelectionPanel *selectionPanel = nullptr;
+    SearchController *searchController = nullptr;
+    QNetworkAccessManager *networkManager = nullptr;
+    TransferSlot *transferSlot = nullptr; // the one running transfer: market download or favorites upload
+    FavoritesUploader *favoritesUploader = nullptr;
 
     QGridLayout *paramLayout = nullptr;
     QMap<QString, QLineEdit *> paramEdits;

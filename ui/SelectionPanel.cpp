@@ -61,6 +61,16 @@ SelectionPanel::SelectionPanel(Ui::MainWindow *form, FavoriteManager *favorites,
     connect(ui->pbt_kline_pop, &QPushButton::clicked, this, &SelectionPanel::popOutChart);
 }
 
+KLineWidget *SelectionPanel::klineWidget() const
+{
+    return chart;
+}
+
+MarketStatsWidget *SelectionPanel::marketStatsWidget() const
+{
+    return stats;
+}
+
 void SelectionPanel::setupResultTable()
 {
     ui->pbt_favorite->hide(); // the first selection shows it

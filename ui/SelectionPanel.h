@@ -38,8 +38,8 @@ public:
 
     QString selectedId() const { return currentId; }
     QUrl itemPageUrl() const { return pageUrl; }
-    KLineWidget *klineWidget() const { return chart; }
-    MarketStatsWidget *marketStatsWidget() const { return stats; }
+    KLineWidget *klineWidget() const;
+    MarketStatsWidget *marketStatsWidget() const;
 
 public slots:
     void onTableSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);

@@ -1,3 +1,4 @@
+#include "app/StyleSheetLoader.h"
 #include "data/FavoriteManager.h"
 #include "data/GoodsNameResolver.h"
 #include "ui/CardHoverShadow.h"
@@ -101,6 +102,7 @@ private:
 private slots:
     void initTestCase()
     {
+        initTrevanoResources();
         form.setupUi(&window);
         data.insert(QStringLiteral("101"), risingSeries(40, 112.5));
         data.insert(QStringLiteral("102"), risingSeries(30, 50.0));
