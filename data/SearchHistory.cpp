@@ -20,7 +20,8 @@ void SearchHistory::load()
         if (!trimmed.isEmpty() && !texts.contains(trimmed))
             texts << trimmed;
     }
-    store(false);
+    if (texts != stored)
+        store(false); // only a list that cleaning changed needs writing back
 }
 
 bool SearchHistory::add(const QString &text)

@@ -12,7 +12,7 @@ public:
     static constexpr int MaxEntries = 10;
 
     // Reads the stored list, trims it, drops empty texts and repeats (no length limit here)
-    // and writes the cleaned list back.
+    // and writes the cleaned list back when cleaning changed it.
     void load();
 
     // Records a finished search: the trimmed text moves to the front. An empty text, or the
