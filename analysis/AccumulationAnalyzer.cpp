@@ -85,7 +85,7 @@ void AccumulationAnalyzer::analyze()
 
     if (!silentMode) {
         fillTable();
-        table.sortRows(5, Qt::DescendingOrder);
+        table.finishRows(5, Qt::DescendingOrder);
     }
     emit analysisCompleted();
 }

@@ -98,7 +98,7 @@ void AdvantageKlineAnalyzer::analyze()
               });
 
     fillTable();
-    table.sortRows(5, Qt::DescendingOrder);
+    table.finishRows(5, Qt::DescendingOrder);
     emit analysisCompleted();
 }
 

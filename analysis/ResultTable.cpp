@@ -43,7 +43,8 @@ void ResultTable::setup(const QStringList &headers)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (!filling)
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->sortByColumn(0, Qt::AscendingOrder);
     table->setColumnHidden(1, true);
 }
@@ -52,6 +53,10 @@ void ResultTable::clearRows()
 {
     if (!table)
         return;
+    // Sections sized to their contents measure up to a thousand rows of every column again on
+    // each change of sorting, rows or indicator; during a run they are sized once, at its end.
+    filling = true;
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->sortByColumn(-1, Qt::AscendingOrder);
@@ -70,12 +75,18 @@ void ResultTable::setCell(int row, int column, QTableWidgetItem *item)
     table->setItem(row, column, item);
 }
 
-void ResultTable::sortRows(int column, Qt::SortOrder order)
+void ResultTable::finishRows(int column, Qt::SortOrder order)
 {
-    if (!table || table->rowCount() == 0)
+    if (!table)
         return;
-    table->setSortingEnabled(true);
-    table->sortByColumn(column, order);
+    if (table->rowCount() > 0) {
+        table->setSortingEnabled(true);
+        table->sortByColumn(column, order);
+    }
+    if (filling) {
+        filling = false;
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
 }
 
 QString ResultTable::percentText(double fraction)

@@ -40,8 +40,8 @@ public:
     // Writes a cell, centred both ways; the table takes the item.
     void setCell(int row, int column, QTableWidgetItem *item);
 
-    // End of a run: sorting on, sorted by `column`, unless no row was written.
-    void sortRows(int column, Qt::SortOrder order);
+    // End of a run: sorting on and sorted by `column`, unless no row was written.
+    void finishRows(int column, Qt::SortOrder order);
 
     // A fraction as the tables show it: times 100, two decimals, then "%".
     static QString percentText(double fraction);
@@ -49,4 +49,5 @@ public:
 private:
     QPointer<QTableWidget> table;
     bool owned = false;
+    bool filling = false; // between clearRows() and finishRows()
 };

@@ -135,7 +135,7 @@ void VolumeAnomalyAnalyzer::analyze()
 
     fillTable();
     // Sorted by rank descending on purpose: the largest ratio (rank 1) ends up at the bottom.
-    resultTable.sortRows(0, Qt::DescendingOrder);
+    resultTable.finishRows(0, Qt::DescendingOrder);
     emit analysisCompleted();
 }
 

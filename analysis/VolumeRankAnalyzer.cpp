@@ -64,7 +64,7 @@ void VolumeRankAnalyzer::analyze()
         results.erase(results.begin() + topN, results.end());
 
     fillTable();
-    table.sortRows(3, Qt::DescendingOrder);
+    table.finishRows(3, Qt::DescendingOrder);
     emit analysisCompleted();
 }
 
