@@ -28,13 +28,18 @@ void ItemSearch::rebuild(const KLineDataMap &data, const GoodsNameResolver *reso
     indexedSize = data.size();
 }
 
-QVector<SearchHit> ItemSearch::find(const KLineDataMap &data, const GoodsNameResolver *resolver,
-                                    const QString &text, int limit)
+void ItemSearch::prepare(const KLineDataMap &data, const GoodsNameResolver *resolver)
 {
     // Every load of the market makes a new name table, so the table and the item count
     // tell when the kept names are out of date.
     if (resolver != indexedResolver || data.size() != indexedSize)
         rebuild(data, resolver);
+}
+
+QVector<SearchHit> ItemSearch::find(const KLineDataMap &data, const GoodsNameResolver *resolver,
+                                    const QString &text, int limit)
+{
+    prepare(data, resolver);
 
     const QString keyword = normalize(text);
     QVector<SearchHit> hits;

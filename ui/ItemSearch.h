@@ -35,6 +35,9 @@ public:
     QVector<SearchHit> find(const KLineDataMap &data, const GoodsNameResolver *resolver,
                             const QString &text, int limit = MaxHits);
 
+    // Builds the kept names now when they are out of date, so that the next find() is quick.
+    void prepare(const KLineDataMap &data, const GoodsNameResolver *resolver);
+
     // Forgets the kept names; the next search builds them again.
     void invalidate() { entries.clear(); indexedResolver = nullptr; indexedSize = -1; }
 

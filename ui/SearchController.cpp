@@ -111,6 +111,10 @@ void SearchController::deleteHistoryEntry(const QString &text)
 bool SearchController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == searchBox) {
+        // The box takes the focus before the first keystroke: build the name table then, not
+        // inside that keystroke.
+        if (event->type() == QEvent::FocusIn)
+            itemSearch.prepare(*data, resolver ? resolver() : nullptr);
         if (event->type() == QEvent::MouseButtonPress
             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             refreshSearchHistoryList();
