@@ -1,7 +1,7 @@
 #include "Bench.h"
+#include "BenchMarket.h"
 
 #include "data/GoodsNameResolver.h"
-#include "tools/samplemarket/SampleMarket.h"
 #include "ui/SearchController.h"
 
 #include <QApplication>
@@ -25,11 +25,7 @@ double medianMs(QVector<double> samples)
 // The number of K-lines per item does not matter here: run with --items 25000 --days 30.
 TREVANO_BENCH(search)
 {
-    SampleMarket::Options sample;
-    sample.items = options.items;
-    sample.days = options.days;
-    sample.seed = options.seed;
-    const SampleMarket::Market market = SampleMarket::generate(sample);
+    const SampleMarket::Market market = benchMarket(options);
     const GoodsNameResolver names(market.goods);
 
     QWidget window;

@@ -1,9 +1,9 @@
 #include "Bench.h"
+#include "BenchMarket.h"
 
 #include "app/StyleSheetLoader.h"
 #include "data/FavoriteManager.h"
 #include "data/GoodsNameResolver.h"
-#include "tools/samplemarket/SampleMarket.h"
 #include "ui/KLineWidget.h"
 #include "ui/MainWindowUi.h"
 #include "ui/MarketStatsWidget.h"
@@ -34,11 +34,7 @@ int countChildren(QObject *parent, const QMetaObject &type)
 TREVANO_BENCH(selection)
 {
     initTrevanoResources();
-    SampleMarket::Options sample;
-    sample.items = std::min(options.items, 60);
-    sample.days = options.days;
-    sample.seed = options.seed;
-    const SampleMarket::Market market = SampleMarket::generate(sample);
+    const SampleMarket::Market market = benchMarket(options, 60);
     const GoodsNameResolver names(market.goods);
 
     QMainWindow window;
