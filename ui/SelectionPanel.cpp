@@ -154,6 +154,8 @@ void SelectionPanel::onTableSelectionChanged(const QItemSelection &selected, con
     label->setText(QStringLiteral("选中饰品: %1\n（点击跳转）").arg(name));
     label->setStyleSheet(selectedLabelStyle);
     label->setCursor(Qt::PointingHandCursor);
+    // The form keeps the label to a button's height; its padded style needs a little more.
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
     label->show();
 
     ui->pbt_favorite->show();

@@ -14,7 +14,8 @@ class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests of network code. It runs in the test's own
 // event loop (no thread), listens on a free port, answers from a route table and logs every
-// request it has read completely (body read to its Content-Length).
+// request it has read completely (body read to its Content-Length; chunked request bodies are
+// not understood). Requests on one connection are answered in order.
 //
 // Responses can be made to misbehave: answer late, never answer, drop the connection in the
 // middle of the body, or stream a body without a length and end it by closing.
