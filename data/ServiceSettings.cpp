@@ -49,7 +49,16 @@ ServiceSettings::ServiceSettings(const QString &filePath)
                       qPrintable(key));
             continue;
         }
-        values.insert(key, file.value(key).toString().trimmed());
+        const QVariant value = file.value(key);
+        if (value.type() == QVariant::StringList) {
+            // An unquoted comma makes QSettings read a list; take the text back as written
+            // but for the blanks after the commas, and say how to write it exactly.
+            qCWarning(lcServices, "%s: setting \"%s\" holds a comma; write its value in double quotes",
+                      qPrintable(path), qPrintable(key));
+            values.insert(key, value.toStringList().join(QLatin1Char(',')).trimmed());
+            continue;
+        }
+        values.insert(key, value.toString().trimmed());
     }
 }
 

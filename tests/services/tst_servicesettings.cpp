@@ -99,6 +99,15 @@ private slots:
         }
     }
 
+    void commaInValue()
+    {
+        const ServiceSettings settings(writeIni("[General]\n"
+                                                "installerPublisher=\"Maker, Inc.\"\n"
+                                                "wechatAppId=a,b\n"));
+        QCOMPARE(settings.value(ServiceSettings::InstallerPublisher), QStringLiteral("Maker, Inc."));
+        QCOMPARE(settings.value(ServiceSettings::WechatAppId), QStringLiteral("a,b"));
+    }
+
     void valuesAreNeverLogged()
     {
         const QString path = writeIni("[General]\n"
@@ -107,7 +116,8 @@ private slots:
                                       "backendApplicationId=APPID-9\n"
                                       "bucketBaseUrl=https://user:PASSWORD@bucket.example.com\n"
                                       "itemPageBaseUrl=notanaddress-PAGE\n"
-                                      "bucktBaseUrl=typo-VALUE\n");
+                                      "bucktBaseUrl=typo-VALUE\n"
+                                      "wechatAppId=COMMA-ONE,COMMA-TWO\n");
         capturedMessages.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
         const ServiceSettings settings(path);
@@ -120,7 +130,8 @@ private slots:
         QCOMPARE(settings.value(ServiceSettings::AiApiKey), QStringLiteral("sk-SECRET-5678"));
         const QString log = capturedMessages.join(QLatin1Char('\n'));
         QVERIFY(log.contains(QLatin1String("bucktBaseUrl"))); // the misspelt name is reported
-        for (const char *secret : {"KEY-1234", "SECRET", "APPID", "PASSWORD", "PAGE", "VALUE"})
+        QVERIFY(log.contains(QLatin1String("\"wechatAppId\" holds a comma")));
+        for (const char *secret : {"KEY-1234", "SECRET", "APPID", "PASSWORD", "PAGE", "VALUE", "COMMA"})
             QVERIFY2(!log.contains(QLatin1String(secret)), secret);
     }
 };
