@@ -2,7 +2,8 @@
 # Shows the main window on a generated sample market under Xvfb and saves what it shows:
 #   00-program.png            the screen after starting build/trevano itself;
 #   01-first-analysis.png     the main window after start-up and its first analysis;
-#   02-filtered-analysis.png  after choosing a category, a wear filter and another analysis;
+#   02-filtered-analysis.png  after choosing a category, a wear filter and another analysis
+#                             (weapons, field-tested, three red days in a row) and running it;
 #   03-selected-item.png      the same with the first result selected;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
