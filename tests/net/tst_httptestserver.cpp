@@ -15,7 +15,7 @@ class TestHttpTestServer : public QObject
 private:
     QNetworkReply *get(const QString &pathAndQuery)
     {
-        return manager.get(QNetworkRequest(server.url(pathAndQuery)));
+        return manager->get(QNetworkRequest(server.url(pathAndQuery)));
     }
 
     static bool waitFinished(QNetworkReply *reply, int ms = 5000)
@@ -26,8 +26,20 @@ private:
         return finished.wait(ms);
     }
 
+    // Requests logged for one path; a client may retry on its own after a dropped connection.
+    QList<HttpTestServer::Request> requestsTo(const QByteArray &path) const
+    {
+        QList<HttpTestServer::Request> matching;
+        for (const HttpTestServer::Request &request : server.requests()) {
+            if (request.path == path)
+                matching << request;
+        }
+        return matching;
+    }
+
     HttpTestServer server;
-    QNetworkAccessManager manager;
+    // A fresh client per test, so no connection or retry carries over from the test before.
+    QScopedPointer<QNetworkAccessManager> manager;
 
 private slots:
     void initTestCase()
@@ -39,6 +51,7 @@ private slots:
 
     void init()
     {
+        manager.reset(new QNetworkAccessManager);
         server.clearRoutes();
         server.clearRequests();
     }
@@ -83,13 +96,15 @@ private slots:
         QNetworkRequest request(server.url(QStringLiteral("/FavorJson/f.json?v=1")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
         request.setRawHeader("X-Test", "yes");
-        QNetworkReply *reply = manager.put(request, payload);
+        QNetworkReply *reply = manager->put(request, payload);
         QVERIFY(waitFinished(reply));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         reply->deleteLater();
 
         QCOMPARE(received.count(), 1);
         QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(received.first().first().value<HttpTestServer::Request>().target,
+                 QByteArray("/FavorJson/f.json?v=1"));
         const HttpTestServer::Request logged = server.requests().constFirst();
         QCOMPARE(logged.method, QByteArray("PUT"));
         QCOMPARE(logged.target, QByteArray("/FavorJson/f.json?v=1"));
@@ -137,9 +152,9 @@ private slots:
 
         QNetworkRequest request(server.url(QStringLiteral("/silent")));
         request.setTransferTimeout(200);
-        QNetworkReply *reply = manager.get(request);
+        QNetworkReply *reply = manager->get(request);
         QVERIFY(waitFinished(reply));
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(requestsTo("/silent").size(), 1);
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         reply->deleteLater();
     }
@@ -165,11 +180,12 @@ private slots:
         QNetworkRequest request(server.url(QStringLiteral("/old")));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
-        QNetworkReply *reply = manager.get(request);
+        QNetworkReply *reply = manager->get(request);
         QVERIFY(waitFinished(reply));
         QCOMPARE(reply->readAll(), QByteArray("moved here"));
         QCOMPARE(reply->url(), server.url(QStringLiteral("/new")));
-        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(requestsTo("/old").size(), 1);
+        QCOMPARE(requestsTo("/new").size(), 1);
         reply->deleteLater();
     }
 
@@ -198,7 +214,7 @@ private slots:
         head.headers << HttpTestServer::Header("Last-Modified", "Mon, 14 Dec 2026 01:00:00 GMT");
         server.route("HEAD", "/upload/test.bin", head);
 
-        QNetworkReply *reply = manager.head(QNetworkRequest(server.url(QStringLiteral("/upload/test.bin"))));
+        QNetworkReply *reply = manager->head(QNetworkRequest(server.url(QStringLiteral("/upload/test.bin"))));
         QVERIFY(waitFinished(reply));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(reply->rawHeader("Last-Modified"), QByteArray("Mon, 14 Dec 2026 01:00:00 GMT"));
