@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QPointer>
-#include <QTableWidget>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <functional>
 
@@ -17,7 +17,6 @@ public:
     ~ResultTable(); // deletes an owned table
 
     QTableWidget *widget() const { return table; }
-    bool ownsTable() const { return owned; }
 
     // The table; when none is set, a new parentless one that this object owns, passed to
     // `setup` once.
@@ -31,7 +30,8 @@ public:
     // item id) hidden. Nothing happens while no table is set.
     void setup(const QStringList &headers);
 
-    // Start of a run: sorting off, no rows, no sort indicator.
+    // Start of a run: sorting off, no rows, no sort indicator. Column sizing waits for
+    // finishRows().
     void clearRows();
 
     // Sorting off and `rows` empty rows, ready to be written.
@@ -40,7 +40,8 @@ public:
     // Writes a cell, centred both ways; the table takes the item.
     void setCell(int row, int column, QTableWidgetItem *item);
 
-    // End of a run: sorting on and sorted by `column`, unless no row was written.
+    // End of a run: sorting on and sorted by `column`, unless no row was written; columns sized
+    // to their contents again.
     void finishRows(int column, Qt::SortOrder order);
 
     // A fraction as the tables show it: times 100, two decimals, then "%".
