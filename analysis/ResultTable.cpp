@@ -37,24 +37,23 @@ void ResultTable::setup(const QStringList &headers)
         return;
     table->setColumnCount(headers.size());
     table->setHorizontalHeaderLabels(headers);
-    table->setSortingEnabled(true);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
-    if (!filling)
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->sortByColumn(0, Qt::AscendingOrder);
     table->setColumnHidden(1, true);
+    if (!filling)
+        sortAndSize(0, Qt::AscendingOrder);
 }
 
 void ResultTable::clearRows()
 {
     if (!table)
         return;
-    // Sections sized to their contents measure up to a thousand rows of every column again on
-    // each change of sorting, rows or indicator; during a run they are sized once, at its end.
+    // Sorting, and sections sized to their contents, go over every row (sizing up to a
+    // thousand of them, for every column) on each change of sorting, rows or indicator. During
+    // a run both wait for finishRows(), which does each once.
     filling = true;
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setSortingEnabled(false);
@@ -79,14 +78,19 @@ void ResultTable::finishRows(int column, Qt::SortOrder order)
 {
     if (!table)
         return;
-    if (table->rowCount() > 0) {
-        table->setSortingEnabled(true);
-        table->sortByColumn(column, order);
-    }
-    if (filling) {
-        filling = false;
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    }
+    filling = false;
+    // Rows were written in rank order, which is also the order of column 0 ascending.
+    if (table->rowCount() > 0)
+        sortAndSize(column, order);
+    else
+        sortAndSize(0, Qt::AscendingOrder);
+}
+
+void ResultTable::sortAndSize(int column, Qt::SortOrder order)
+{
+    table->setSortingEnabled(true);
+    table->sortByColumn(column, order);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 QString ResultTable::percentText(double fraction)

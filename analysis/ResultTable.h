@@ -26,8 +26,8 @@ public:
     // table is deleted first, unless it is the one handed back, which stays owned.
     void hand(QTableWidget *given, const std::function<void()> &setup);
 
-    // Column labels and the options every result table has; sorted by column 0, column 1 (the
-    // item id) hidden. Nothing happens while no table is set.
+    // Column labels and the options every result table has; sorted by column 0 (during a run:
+    // at its end), column 1 (the item id) hidden. Nothing happens while no table is set.
     void setup(const QStringList &headers);
 
     // Start of a run: sorting off, no rows, no sort indicator. Column sizing waits for
@@ -40,14 +40,17 @@ public:
     // Writes a cell, centred both ways; the table takes the item.
     void setCell(int row, int column, QTableWidgetItem *item);
 
-    // End of a run: sorting on and sorted by `column`, unless no row was written; columns sized
-    // to their contents again.
+    // End of a run: sorting on and sorted by `column` (by column 0 when no row was written);
+    // sections sized to their contents again.
     void finishRows(int column, Qt::SortOrder order);
 
     // A fraction as the tables show it: times 100, two decimals, then "%".
     static QString percentText(double fraction);
 
 private:
+    // Sorting on, sorted by `column`, sections sized to their contents.
+    void sortAndSize(int column, Qt::SortOrder order);
+
     QPointer<QTableWidget> table;
     bool owned = false;
     bool filling = false; // between clearRows() and finishRows()
