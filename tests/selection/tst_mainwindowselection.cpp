@@ -9,6 +9,8 @@
 #include "ui/MarketStatsWidget.h"
 
 #include <QDir>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -109,6 +111,22 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(count(chartCard, KLineWidget::staticMetaObject), 1);
         QCOMPARE(count(statsCard, MarketStatsWidget::staticMetaObject), 1);
+    }
+
+    void everyCardRaisesItsShadowUnderTheMouse()
+    {
+        MainWindow window;
+        for (int i = 1; i <= 7; ++i) {
+            auto *card = window.findChild<QFrame *>(QStringLiteral("frame_card_%1").arg(i));
+            auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
+            QVERIFY(shadow);
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(card, &enter);
+            QCOMPARE(shadow->offset(), QPointF(0, 6));
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(card, &leave);
+            QCOMPARE(shadow->offset(), QPointF(0, 2));
+        }
     }
 
     void searchListsTheWholeMarket()
