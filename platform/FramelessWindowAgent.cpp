@@ -126,7 +126,8 @@ bool FramelessWindowAgent::handlePress(QMouseEvent *event)
     m_pressGlobalPos = event->globalPos();
     m_pressGeometry = m_window->geometry();
 
-    const Qt::Edges edges = canResize() ? edgesAt(event->pos()) : Qt::Edges();
+    const Qt::Edges edges = canResize() && !isSystemButtonAt(event->pos())
+            ? edgesAt(event->pos()) : Qt::Edges();
     if (edges) {
         if (m_windowHandle->startSystemResize(edges)) {
             m_drag = Drag::None;
@@ -156,8 +157,10 @@ bool FramelessWindowAgent::handleMove(QMouseEvent *event)
 
     switch (m_drag) {
     case Drag::None:
-        if (!leftHeld)
-            updateEdgeCursor(canResize() ? edgesAt(event->pos()) : Qt::Edges());
+        if (!leftHeld) {
+            updateEdgeCursor(canResize() && !isSystemButtonAt(event->pos())
+                                     ? edgesAt(event->pos()) : Qt::Edges());
+        }
         return false;
     case Drag::Pending: {
         const QPoint travelled = event->globalPos() - m_pressGlobalPos;
@@ -249,6 +252,18 @@ bool FramelessWindowAgent::isInTitleBarArea(const QPoint &windowPos) const
         }
     }
     return true;
+}
+
+// The window buttons keep their corner: a press on them never resizes, so the close
+// button in the top-right corner closes however far the mouse was thrown.
+bool FramelessWindowAgent::isSystemButtonAt(const QPoint &windowPos) const
+{
+    const QWidget *hit = m_window->childAt(windowPos);
+    for (const QPointer<QAbstractButton> &button : m_systemButtons) {
+        if (button && hit && (button == hit || button->isAncestorOf(hit)))
+            return true;
+    }
+    return false;
 }
 
 bool FramelessWindowAgent::canResize() const

@@ -60,6 +60,7 @@ private:
 
     Qt::Edges edgesAt(const QPoint &windowPos) const;
     bool isInTitleBarArea(const QPoint &windowPos) const;
+    bool isSystemButtonAt(const QPoint &windowPos) const;
     bool canResize() const;
     bool canMaximize() const;
     QRect resizedGeometry(const QPoint &globalPos) const;

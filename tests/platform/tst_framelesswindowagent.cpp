@@ -138,6 +138,7 @@ private slots:
     void edgeDragResizes_data();
     void edgeDragResizes();
     void noResizeWhenFixedSize();
+    void cornerSystemButtonTakesThePress();
 };
 
 void TestFramelessWindowAgent::setupMakesFrameless()
@@ -287,6 +288,22 @@ void TestFramelessWindowAgent::noResizeWhenFixedSize()
     // A fixed-size window does not maximize from its title bar either.
     QTest::mouseDClick(w.handle(), Qt::LeftButton, {}, targetPoint(w, Target::TitleBarGap));
     QVERIFY(!w.window.isMaximized());
+}
+
+void TestFramelessWindowAgent::cornerSystemButtonTakesThePress()
+{
+    TestWindow w;
+    // The close button against the right edge, as in the application windows.
+    w.titleBar->layout()->setContentsMargins(15, 8, 0, 8);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_COMPARE(w.closeButton->geometry().right(), w.window.width() - 1);
+    QSignalSpy closeClicked(w.closeButton, &QPushButton::clicked);
+    const QRect before = w.window.geometry();
+
+    QTest::mouseClick(w.handle(), Qt::LeftButton, {},
+                      QPoint(w.window.width() - 1, w.closeButton->y() + 2));
+    QCOMPARE(closeClicked.count(), 1);
+    QCOMPARE(w.window.geometry(), before);
 }
 
 TREVANO_TEST_MAIN(TestFramelessWindowAgent)
