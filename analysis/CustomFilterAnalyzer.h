@@ -1,0 +1,65 @@
+#pragma once
+
+#include "analysis/FilterCondition.h"
+#include "analysis/IAnalyzer.h"
+
+#include <QList>
+
+class QTableWidget;
+
+// The technical indicators of one series, each 0 unless the series is long enough for it.
+struct IndicatorValues
+{
+    double ma5 = 0.0;
+    double ma10 = 0.0;
+    double dif = 0.0;
+    double dea = 0.0;
+    double macd = 0.0; // the MACD bar, (DIF - DEA) x 2
+    double upper = 0.0;
+    double mid = 0.0;
+    double lower = 0.0;
+    double rsi = 0.0;
+    double obv = 0.0;
+};
+
+// One item that met every condition, taken at its last K-line.
+struct CustomFilterResult
+{
+    QString goodsId;
+    QString name;
+    double price = 0.0;
+    qint64 volume = 0;
+    double change = 0.0; // (close - open) / open, a fraction
+};
+
+// The custom screener: every item whose last K-line meets all conditions of the rule, the rule
+// being condition rows over seventeen prepared values and formulas over fifteen variables.
+// It takes each item's whole series; there is no analysis date.
+class CustomFilterAnalyzer : public IAnalyzer
+{
+    Q_OBJECT
+
+public:
+    explicit CustomFilterAnalyzer(QObject *parent = nullptr);
+    ~CustomFilterAnalyzer() override;
+
+    QString name() const override;
+    QString description() const override;
+    void analyze() override;
+    QTableWidget *resultWidget() override;
+
+    // Hands over a table that someone else owns; a table made by resultWidget() is deleted.
+    void setResultWidget(QTableWidget *table);
+    void setConditions(const QList<FilterCondition> &list);
+
+    IndicatorValues computeIndicators(const QVector<KLineData> &series) const;
+
+private:
+    void setupTable();
+    void fillTable();
+
+    QList<FilterCondition> conditions;
+    QList<CustomFilterResult> results;
+    QTableWidget *resultTable = nullptr;
+    bool ownsTable = false;
+};

@@ -1,0 +1,495 @@
+#include "tests/support/TestMain.h"
+
+#include "analysis/CustomFilterAnalyzer.h"
+#include "analysis/NumericTableWidgetItem.h"
+#include "data/GoodsNameResolver.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Closes with constant-spread candles; the open equals the close unless given.
+QVector<KLineData> makeSeries(const QVector<double> &closes, const QVector<qint64> &volumes)
+{
+    QVector<KLineData> series;
+    for (int i = 0; i < closes.size(); ++i) {
+        KLineData k;
+        k.date = QDateTime(QDate(2026, 1, 1).addDays(i), QTime(0, 0));
+        k.open = closes.at(i);
+        k.close = closes.at(i);
+        k.high = closes.at(i) + 0.5;
+        k.low = closes.at(i) - 0.5;
+        k.volume = volumes.at(i);
+        series.append(k);
+    }
+    return series;
+}
+
+const QVector<double> mixedCloses = {10, 10.5, 10.2, 10.8, 11.0, 10.7, 10.9, 11.4, 11.1, 10.6, 10.9, 11.3, 11.8,
+                                     11.5, 11.9, 12.4, 12.1, 11.7, 12.0, 12.6, 12.3, 12.9, 13.1, 12.8, 13.4};
+
+QVector<qint64> risingVolumes(int n)
+{
+    QVector<qint64> volumes;
+    for (int i = 0; i < n; ++i)
+        volumes.append(100 + 7 * i);
+    return volumes;
+}
+
+// Item 100: the mixed series whose last candle is open 13, close 13.4, high 13.6, low 12.85,
+// volume 268. Its indicators are those of the "mixed25" row below.
+QVector<KLineData> item100()
+{
+    QVector<KLineData> series = makeSeries(mixedCloses, risingVolumes(25));
+    KLineData &last = series.last();
+    last.open = 13.0;
+    last.high = 13.6;
+    last.low = 12.85;
+    return series;
+}
+
+KLineData candle(double open, double close, qint64 volume)
+{
+    KLineData k;
+    k.date = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
+    k.open = open;
+    k.close = close;
+    k.high = qMax(open, close);
+    k.low = qMin(open, close);
+    k.volume = volume;
+    return k;
+}
+
+// Four listable items of distinct volumes (200: 500, 100: 268, 400: 50, 500: 20) and one
+// whose last open is 0.
+KLineDataMap fixtureMarket()
+{
+    KLineDataMap market;
+    market.insert(QStringLiteral("100"), item100());
+    market.insert(QStringLiteral("200"), makeSeries(QVector<double>(20, 10.0), QVector<qint64>(20, 500)));
+    market.insert(QStringLiteral("300"), {candle(0.0, 5.0, 1000)});
+    market.insert(QStringLiteral("400"), {candle(2.0, 1.0, 50)});
+    market.insert(QStringLiteral("500"), {candle(5.0, NaN, 20)});
+    return market;
+}
+
+QList<GoodsInfo> fixtureGoods()
+{
+    QList<GoodsInfo> goods;
+    for (const auto &entry : {std::make_pair(100, "AK-47 | 红线 (久经沙场)"), std::make_pair(200, "印花 | 冠军"),
+                              std::make_pair(400, "命悬一线武器箱"), std::make_pair(500, "格洛克 18 型 | 水灵")}) {
+        GoodsInfo info;
+        info.id = entry.first;
+        info.name = QString::fromUtf8(entry.second);
+        goods.append(info);
+    }
+    return goods;
+}
+
+FilterCondition formula(const QString &text)
+{
+    FilterCondition condition;
+    condition.isFormula = true;
+    condition.formula = text;
+    return condition;
+}
+
+FilterCondition row(int field, int op, double value, double maxValue = 0.0)
+{
+    FilterCondition condition;
+    condition.fieldIndex = field;
+    condition.opIndex = op;
+    condition.value = value;
+    condition.maxValue = maxValue;
+    return condition;
+}
+
+QStringList idColumn(const QTableWidget &table)
+{
+    QStringList ids;
+    for (int r = 0; r < table.rowCount(); ++r)
+        ids << table.item(r, 1)->text();
+    return ids;
+}
+
+bool sameValue(double actual, double expected)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    return std::abs(actual - expected) <= 1e-9 * qMax(1.0, std::abs(expected));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<FilterCondition>)
+
+class TestCustomFilterAnalyzer : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Runs the analyzer over a data set into its own table; returns the error text or empty.
+    struct Run
+    {
+        bool completed = false;
+        QString error;
+    };
+
+    Run run(const KLineDataMap &market, const QList<FilterCondition> &conditions)
+    {
+        analyzer.setDataSource(&market);
+        analyzer.setNameResolver(&names);
+        analyzer.setResultWidget(&table);
+        analyzer.setConditions(conditions);
+        QSignalSpy completed(&analyzer, &IAnalyzer::analysisCompleted);
+        QSignalSpy failed(&analyzer, &IAnalyzer::analysisError);
+        analyzer.analyze();
+        Run result;
+        result.completed = completed.count() == 1;
+        if (!failed.isEmpty())
+            result.error = failed.first().first().toString();
+        // Exactly one of the two signals ends every run.
+        if (completed.count() + failed.count() != 1)
+            qWarning("run ended with %d completions and %d errors", completed.count(), failed.count());
+        return result;
+    }
+
+    GoodsNameResolver names{fixtureGoods()};
+    QTableWidget table;
+    CustomFilterAnalyzer analyzer;
+
+private slots:
+    void init()
+    {
+        analyzer.setResultWidget(nullptr);
+        table.clear();
+        table.setRowCount(0);
+    }
+
+    void indicators_data()
+    {
+        QTest::addColumn<QVector<double>>("closes");
+        QTest::addColumn<QVector<double>>("expected"); // MA5 MA10 DIF DEA MACD UPPER MID LOWER RSI OBV
+
+        QVector<double> withNan = mixedCloses;
+        withNan[12] = NaN;
+        QTest::newRow("empty") << QVector<double>() << QVector<double>(10, 0.0);
+        QTest::newRow("one") << QVector<double>{10.0} << QVector<double>(10, 0.0);
+        QTest::newRow("flat20") << QVector<double>(20, 10.0)
+                                << QVector<double>{10, 10, 0, 0, 0, 10, 10, 10, 100, 0};
+        QVector<double> rising;
+        for (int i = 1; i <= 15; ++i)
+            rising << i;
+        QTest::newRow("rising14") << rising.mid(0, 14)
+                                  << QVector<double>{12.0, 9.5, 3.0306842369932845, 2.0565879685620017,
+                                                     1.9481925368625657, 0, 0, 0, 0, 1937};
+        QTest::newRow("rising15") << rising
+                                  << QVector<double>{13.0, 10.5, 3.274697848295528, 2.300209944508707,
+                                                     1.9489758075736416, 0, 0, 0, 100, 2135};
+        QTest::newRow("mixed15") << mixedCloses.mid(0, 15)
+                                 << QVector<double>{11.48, 11.21, 0.40214382559026873, 0.29139439159218933,
+                                                    0.2214988679961588, 0, 0, 0, 67.92452830188677, 617};
+        QTest::newRow("mixed19") << mixedCloses.mid(0, 19)
+                                 << QVector<double>{12.02, 11.62, 0.48039829127615086, 0.40318861169775627,
+                                                    0.15441935915678917, 0, 0, 0, 64.06628503810933, 617};
+        QTest::newRow("mixed20") << mixedCloses.mid(0, 20)
+                                 << QVector<double>{12.16, 11.82, 0.5259288374285056, 0.42773665684390616,
+                                                    0.19638436116919888, 12.678687332235226, 11.27,
+                                                    9.861312667764773, 67.99038245572794, 850};
+        QTest::newRow("mixed25") << mixedCloses
+                                 << QVector<double>{12.9, 12.53, 0.672761194706144, 0.557815034276303,
+                                                    0.22989232085968214, 13.483815354989536, 11.87,
+                                                    10.256184645010466, 69.0716347985328, 1118};
+        // A NaN close spoils every sum over it; OBV neither adds nor subtracts around it.
+        QTest::newRow("nan25") << withNan
+                               << QVector<double>{12.9, 12.53, NaN, NaN, NaN, NaN, NaN, NaN, NaN, 1125};
+    }
+
+    void indicators()
+    {
+        QFETCH(QVector<double>, closes);
+        QFETCH(QVector<double>, expected);
+        const IndicatorValues v = analyzer.computeIndicators(makeSeries(closes, risingVolumes(closes.size())));
+        const double actual[] = {v.ma5, v.ma10, v.dif, v.dea, v.macd, v.upper, v.mid, v.lower, v.rsi, v.obv};
+        const char *names[] = {"MA5", "MA10", "DIF", "DEA", "MACD", "UPPER", "MID", "LOWER", "RSI", "OBV"};
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY2(sameValue(actual[i], expected.at(i)),
+                     qPrintable(QStringLiteral("%1: %2, expected %3")
+                                    .arg(QLatin1String(names[i]))
+                                    .arg(actual[i], 0, 'g', 17)
+                                    .arg(expected.at(i), 0, 'g', 17)));
+        }
+    }
+
+    void formulaVariables_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("O") << "O" << 13.0;
+        QTest::newRow("C") << "C" << 13.4;
+        QTest::newRow("H") << "H" << 13.6;
+        QTest::newRow("L") << "L" << 12.85;
+        QTest::newRow("V") << "V" << 268.0;
+        QTest::newRow("MA5") << "MA5" << 12.9;
+        QTest::newRow("MA10") << "MA10" << 12.53;
+        QTest::newRow("DIF") << "DIF" << 0.672761194706144;
+        QTest::newRow("DEA") << "DEA" << 0.557815034276303;
+        QTest::newRow("MACD") << "MACD" << 0.22989232085968214;
+        QTest::newRow("RSI") << "RSI" << 69.0716347985328;
+        QTest::newRow("OBV") << "OBV" << 1118.0;
+        QTest::newRow("UPPER") << "UPPER" << 13.483815354989536;
+        QTest::newRow("MID") << "MID" << 11.87;
+        QTest::newRow("LOWER") << "LOWER" << 10.256184645010466;
+        QTest::newRow("lower case") << "ma10" << 12.53;
+        QTest::newRow("constant") << "pi" << M_PI;
+    }
+
+    void formulaVariables()
+    {
+        QFETCH(QString, variable);
+        QFETCH(double, expected);
+        KLineDataMap market;
+        market.insert(QStringLiteral("100"), item100());
+        const QString text = QStringLiteral("abs(%1 - %2) < 0.000000001").arg(variable).arg(expected, 0, 'g', 17);
+        const Run result = run(market, {formula(text)});
+        QVERIFY(result.completed);
+        QCOMPARE(idColumn(table), QStringList{QStringLiteral("100")});
+    }
+
+    void formulas_data()
+    {
+        QTest::addColumn<QList<FilterCondition>>("conditions");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("pass and fail") << QList<FilterCondition>{formula("C > 5")} << QStringList{"200", "100"};
+        QTest::newRow("keywords in any case") << QList<FilterCondition>{formula("c > 5 AND v > 300")}
+                                              << QStringList{"200"};
+        QTest::newRow("no match") << QList<FilterCondition>{formula("C > 100")} << QStringList{};
+        QTest::newRow("NaN passes") << QList<FilterCondition>{formula("0/0")} << QStringList{"200", "100", "400", "500"};
+        QTest::newRow("zero fails, NaN close passes") << QList<FilterCondition>{formula("C - C")}
+                                                       << QStringList{"500"};
+        QTest::newRow("two formulas joined by AND") << QList<FilterCondition>{formula("C > 5"), formula("V < 300")}
+                                                    << QStringList{"100"};
+        QTest::newRow("row and formula") << QList<FilterCondition>{row(2, 0, 5.0), formula("V < 300")}
+                                         << QStringList{"100"};
+        QTest::newRow("empty rule lists every item with an open") << QList<FilterCondition>{}
+                                                                  << QStringList{"200", "100", "400", "500"};
+        QTest::newRow("bounded loop that finishes")
+            << QList<FilterCondition>{formula("var n := 0; for (var i := 0; i < 1000; i += 1) { n += 1 }; n == 1000")}
+            << QStringList{"200", "100", "400", "500"};
+    }
+
+    void formulas()
+    {
+        QFETCH(QList<FilterCondition>, conditions);
+        QFETCH(QStringList, ids);
+        const KLineDataMap market = fixtureMarket();
+        const Run result = run(market, conditions);
+        QCOMPARE(result.error, QString());
+        QVERIFY(result.completed);
+        QCOMPARE(idColumn(table), ids);
+    }
+
+    void failingFormulas_data()
+    {
+        QTest::addColumn<QList<FilterCondition>>("conditions");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("second of two does not compile")
+            << QList<FilterCondition>{formula("C > 0"), formula("C > AND")}
+            << QStringLiteral("公式语法错误，请检查变量名或符号: \n\"C > AND\"");
+        QTest::newRow("unknown variable") << QList<FilterCondition>{formula("PRICE > 0")}
+                                          << QStringLiteral("公式语法错误，请检查变量名或符号: \n\"PRICE > 0\"");
+        const QString endless = QStringLiteral("var i := 0; while (i >= 0) { i += 1 }; C > 0");
+        QTest::newRow("endless loop")
+            << QList<FilterCondition>{row(2, 0, 0.0), formula(endless)}
+            << QStringLiteral("公式运行时间过长（循环超过 100000 次），已停止筛选: \n\"%1\"").arg(endless);
+        const QString nested = QStringLiteral(
+            "var n := 0; for (var i := 0; i < 1000; i += 1) { for (var j := 0; j < 1000; j += 1) { n += 1 } }; n > 0");
+        QTest::newRow("nested loops share one budget")
+            << QList<FilterCondition>{formula(nested)}
+            << QStringLiteral("公式运行时间过长（循环超过 100000 次），已停止筛选: \n\"%1\"").arg(nested);
+        const QString outside = QStringLiteral("var w[3] := {1, 2, 3}; w[V * 1000000] > 0");
+        QTest::newRow("index outside its vector")
+            << QList<FilterCondition>{formula(outside)}
+            << QStringLiteral("公式访问的数组下标越界，已停止筛选: \n\"%1\"").arg(outside);
+    }
+
+    void failingFormulas()
+    {
+        QFETCH(QList<FilterCondition>, conditions);
+        QFETCH(QString, error);
+        const KLineDataMap market = fixtureMarket();
+        QVERIFY(run(market, {}).completed); // leaves rows that the failing run must clear
+        QVERIFY(table.rowCount() > 0);
+
+        const Run result = run(market, conditions);
+        QVERIFY(!result.completed);
+        QCOMPARE(result.error, error);
+        QCOMPARE(table.rowCount(), 0);
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("maxValue");
+        QTest::addColumn<bool>("matches");
+
+        // Item 100's value of every field, in field order; no two are within 0.0001.
+        const double x[FilterFieldCount] = {268, 13.0, 13.4, 13.6, 12.85, 0.4 / 13.0, 0.75 / 13.0,
+                                            12.9, 12.53, 0.22989232085968214, 0.672761194706144,
+                                            0.557815034276303, 69.0716347985328, 13.483815354989536,
+                                            11.87, 10.256184645010466, 1118};
+        for (int f = 0; f < FilterFieldCount; ++f) {
+            const QByteArray name = QByteArray::number(f);
+            QTest::addRow("%s equal", name.constData()) << f << 2 << x[f] << 0.0 << true;
+            QTest::addRow("%s greater than a larger value", name.constData()) << f << 0 << x[f] + 0.001 << 0.0 << false;
+            QTest::addRow("%s less than a larger value", name.constData()) << f << 1 << x[f] + 0.001 << 0.0 << true;
+        }
+        QTest::newRow("greater") << 2 << 0 << 13.39 << 0.0 << true;
+        QTest::newRow("less than itself") << 2 << 1 << 13.4 << 0.0 << false;
+        QTest::newRow("equal within tolerance") << 2 << 2 << 13.40005 << 0.0 << true;
+        QTest::newRow("equal outside tolerance") << 2 << 2 << 13.4002 << 0.0 << false;
+        QTest::newRow("range includes lower bound") << 2 << 3 << 13.4 << 14.0 << true;
+        QTest::newRow("range includes upper bound") << 2 << 3 << 13.0 << 13.4 << true;
+        QTest::newRow("range below") << 2 << 3 << 13.5 << 14.0 << false;
+        QTest::newRow("range reversed") << 2 << 3 << 14.0 << 13.0 << false;
+        QTest::newRow("unknown operator") << 2 << 4 << 0.0 << 0.0 << false;
+        QTest::newRow("unknown field") << 17 << 0 << -1e9 << 0.0 << false;
+        QTest::newRow("negative field") << -1 << 0 << -1e9 << 0.0 << false;
+    }
+
+    void rows()
+    {
+        QFETCH(int, field);
+        QFETCH(int, op);
+        QFETCH(double, value);
+        QFETCH(double, maxValue);
+        QFETCH(bool, matches);
+        KLineDataMap market;
+        market.insert(QStringLiteral("100"), item100());
+        QVERIFY(run(market, {row(field, op, value, maxValue)}).completed);
+        QCOMPARE(table.rowCount(), matches ? 1 : 0);
+    }
+
+    void nanFailsEveryRow()
+    {
+        KLineDataMap market;
+        market.insert(QStringLiteral("500"), {candle(5.0, NaN, 20)});
+        for (int op = 0; op < FilterOperatorCount; ++op) {
+            QVERIFY(run(market, {row(2, op, -1e9, 1e9)}).completed);
+            QCOMPARE(table.rowCount(), 0);
+        }
+    }
+
+    void tableRows()
+    {
+        const KLineDataMap market = fixtureMarket();
+        QVERIFY(run(market, {}).completed);
+
+        QCOMPARE(table.columnCount(), 6);
+        QStringList headers;
+        for (int c = 0; c < table.columnCount(); ++c)
+            headers << table.horizontalHeaderItem(c)->text();
+        QCOMPARE(headers, (QStringList{"序号", "饰品ID", "饰品名称", "最新价", "成交量", "当日涨跌幅"}));
+        QVERIFY(table.isColumnHidden(1));
+        QVERIFY(table.isSortingEnabled());
+        QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 4);
+        QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        const QStringList expected[] = {
+            {"1", "200", "印花 | 冠军", "10.00", "500", "0.00%"},
+            {"2", "100", "AK-47 | 红线 (久经沙场)", "13.40", "268", "3.08%"},
+            {"3", "400", "命悬一线武器箱", "1.00", "50", "-50.00%"},
+            {"4", "500", "格洛克 18 型 | 水灵", "nan", "20", "nan%"},
+        };
+        QCOMPARE(table.rowCount(), 4);
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 6; ++c) {
+                const QTableWidgetItem *item = table.item(r, c);
+                QCOMPARE(item->text(), expected[r].at(c));
+                QCOMPARE(item->textAlignment(), int(Qt::AlignCenter));
+                QCOMPARE(dynamic_cast<const NumericTableWidgetItem *>(item) != nullptr, c != 2);
+            }
+        }
+    }
+
+    void unknownNameAndDuplicateKeys()
+    {
+        KLineDataMap market;
+        market.insert(QStringLiteral("900"), {candle(1.0, 2.0, 7)});
+        // The market file may hold a key twice; the map then holds both series.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        market.insertMulti(QStringLiteral("900"), {candle(1.0, 3.0, 8)});
+        QT_WARNING_POP
+        QVERIFY(run(market, {}).completed);
+        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(table.item(0, 2)->text(), QStringLiteral("未知饰品[900]"));
+        QCOMPARE(table.item(0, 4)->text(), QStringLiteral("8"));
+    }
+
+    void missingSource_data()
+    {
+        QTest::addColumn<bool>("setData");
+        QTest::addColumn<bool>("emptyData");
+        QTest::addColumn<bool>("setNames");
+        QTest::newRow("nothing set") << false << false << false;
+        QTest::newRow("empty data") << true << true << true;
+        QTest::newRow("no names") << true << false << false;
+    }
+
+    void missingSource()
+    {
+        QFETCH(bool, setData);
+        QFETCH(bool, emptyData);
+        QFETCH(bool, setNames);
+        CustomFilterAnalyzer fresh;
+        QTableWidget ownTable(3, 6);
+        fresh.setResultWidget(&ownTable);
+        KLineDataMap market = emptyData ? KLineDataMap() : fixtureMarket();
+        if (setData)
+            fresh.setDataSource(&market);
+        if (setNames)
+            fresh.setNameResolver(&names);
+        market = fixtureMarket(); // filling the map later does not count
+        QSignalSpy completed(&fresh, &IAnalyzer::analysisCompleted);
+        QSignalSpy failed(&fresh, &IAnalyzer::analysisError);
+        fresh.analyze();
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("数据源或名称解析器未设置"));
+        QCOMPARE(ownTable.rowCount(), 3);
+    }
+
+    void tableOwnership()
+    {
+        auto *fresh = new CustomFilterAnalyzer;
+        QPointer<QTableWidget> created = fresh->resultWidget();
+        QVERIFY(created);
+        QCOMPARE(fresh->resultWidget(), created.data());
+        QCOMPARE(created->columnCount(), 6);
+        fresh->setResultWidget(nullptr);
+        QVERIFY(created.isNull());
+        QPointer<QTableWidget> second = fresh->resultWidget();
+        QVERIFY(second);
+
+        QTableWidget handed;
+        fresh->setResultWidget(&handed);
+        QVERIFY(second.isNull());
+        QCOMPARE(fresh->resultWidget(), &handed);
+        delete fresh; // a handed-over table stays
+        QCOMPARE(handed.columnCount(), 6);
+    }
+};
+
+TREVANO_TEST_MAIN(TestCustomFilterAnalyzer)
+#include "tst_customfilteranalyzer.moc"
