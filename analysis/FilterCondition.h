@@ -56,4 +56,15 @@ struct FilterCondition
     }
 };
 
+inline bool operator==(const FilterCondition &a, const FilterCondition &b)
+{
+    return a.isFormula == b.isFormula && a.formula == b.formula && a.fieldIndex == b.fieldIndex
+        && a.opIndex == b.opIndex && a.value == b.value && a.maxValue == b.maxValue;
+}
+
+inline bool operator!=(const FilterCondition &a, const FilterCondition &b)
+{
+    return !(a == b);
+}
+
 Q_DECLARE_METATYPE(FilterCondition)
