@@ -2,6 +2,7 @@
 
 #include "analysis/AccumulationAnalyzer.h"
 #include "analysis/AdvantageKlineAnalyzer.h"
+#include "analysis/CustomFilterAnalyzer.h"
 #include "analysis/VolumeAnomalyAnalyzer.h"
 #include "analysis/VolumeRankAnalyzer.h"
 #include "cloud/FavoritesUploader.h"
@@ -150,6 +151,7 @@ MainWindow::MainWindow(QWidget *parent)
     accumulationAnalyzer = new AccumulationAnalyzer(this);
     advantageKlineAnalyzer = new AdvantageKlineAnalyzer(this);
     volumeAnomalyAnalyzer = new VolumeAnomalyAnalyzer(this);
+    customFilterAnalyzer = new CustomFilterAnalyzer(this);
     goodsCache = new GoodsCacheManager(this);
     categoryIndex = std::make_unique<ItemCategoryIndex>();
     favoriteManager = new FavoriteManager(this);
@@ -379,7 +381,8 @@ void MainWindow::on_pbt_nextday_clicked()
 void MainWindow::connectAnalyzers()
 {
     for (IAnalyzer *analyzer : std::initializer_list<IAnalyzer *>{
-             volumeRankAnalyzer, accumulationAnalyzer, advantageKlineAnalyzer, volumeAnomalyAnalyzer}) {
+             volumeRankAnalyzer, accumulationAnalyzer, advantageKlineAnalyzer, volumeAnomalyAnalyzer,
+             customFilterAnalyzer}) {
         connect(analyzer, &IAnalyzer::analysisCompleted, this, &MainWindow::onAnalysisCompleted);
         connect(analyzer, &IAnalyzer::analysisError, this, &MainWindow::onAnalysisError);
     }
@@ -410,6 +413,9 @@ void MainWindow::on_pbt_applyparam_clicked()
         break;
     case VolumeAnomalyAnalysis:
         runVolumeAnomaly();
+        break;
+    case CustomFilterAnalysis:
+        runCustomFilter();
         break;
     default:
         break;
@@ -502,6 +508,8 @@ void MainWindow::onAnalysisError(const QString &error)
         title = QStringLiteral("连续红K分析错误");
     else if (sender() == volumeAnomalyAnalyzer)
         title = QStringLiteral("区间成交量倍增分析错误");
+    else if (sender() == customFilterAnalyzer)
+        title = QStringLiteral("自定义筛选分析错误");
     if (!title.isEmpty())
         QMessageBox::critical(this, title, error);
     ui->pbt_favorite->hide();
@@ -527,6 +535,10 @@ void MainWindow::buildParamPanel(int id)
 {
     clearParamPanel();
     currentParamGroup = AnalysisParameters::groupName(id);
+    if (id == CustomFilterAnalysis) {
+        buildCustomFilterPage();
+        return;
+    }
 
     QSettings settings(configPath(), QSettings::IniFormat);
     settings.beginGroup(currentParamGroup);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "analysis/FilterCondition.h"
 #include "data/GoodsInfo.h"
 #include "data/KLineData.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -13,6 +15,7 @@
 
 class AccumulationAnalyzer;
 class AdvantageKlineAnalyzer;
+class CustomFilterAnalyzer;
 class FavoriteManager;
 class FavoritesUploader;
 class GoodsCacheManager;
@@ -75,6 +78,7 @@ private slots:
     void on_pbt_nextday_clicked();
     void on_pbt_defaultdate_clicked();
     void uploadFavoritesIfChanged();
+    void onCustomFilterButtonClicked();
 
 private:
     // Frame
@@ -96,6 +100,11 @@ private:
     void runAdvantageKline();
     void runAccumulation();
     void runVolumeAnomaly();
+
+    // Custom screen: its rule lives in filterConditions and changes only through the dialog.
+    void buildCustomFilterPage();
+    void openCustomFilterDialog(QLabel *pageLabel);
+    void runCustomFilter();
 
     // Data loading and market filters
     void rebuildFilteredData();
@@ -148,6 +157,9 @@ private:
     AccumulationAnalyzer *accumulationAnalyzer = nullptr;
     AdvantageKlineAnalyzer *advantageKlineAnalyzer = nullptr;
     VolumeAnomalyAnalyzer *volumeAnomalyAnalyzer = nullptr;
+    CustomFilterAnalyzer *customFilterAnalyzer = nullptr;
+    QList<FilterCondition> filterConditions;
+    QPointer<QLabel> customFilterPageLabel;
     std::unique_ptr<ItemCategoryIndex> categoryIndex;
     GoodsCacheManager *goodsCache = nullptr;
 
