@@ -65,14 +65,10 @@ void AccumulationAnalyzer::analyze()
     const QDate lastDay = analysisDate.date();
     for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
         KLineSpan series = cutSeries(it.value());
-        if (analysisDate.isValid()) {
-            // The series is taken to be in date order: it ends before the first K-line of a
-            // later day.
-            const auto later = std::find_if(series.begin(), series.end(), [&](const KLineData &k) {
-                return k.date.date() > lastDay;
-            });
-            series = series.left(int(later - series.begin()));
-        }
+        // The series is taken to be in date order: it ends before the first K-line of a later
+        // day.
+        if (analysisDate.isValid())
+            series = series.untilAfter(lastDay);
         AccumulationResult result;
         if (screen(it.key(), series, result))
             signalList.append(result);

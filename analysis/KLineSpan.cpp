@@ -11,6 +11,33 @@ bool earlier(const KLineData &a, const KLineData &b)
     return a.date < b.date;
 }
 
+// Asks for the memory of a K-line some way ahead of `k` in [k, last). The scans below make an
+// out-of-line call per K-line, which keeps the processor from running far enough ahead to hide
+// the memory latency on its own; the hint brings them closer to a plain read of the series.
+inline void prefetchAhead(const KLineData *k, const KLineData *last)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr int ahead = 12; // K-lines, about nine cache lines
+    if (last - k > ahead)
+        __builtin_prefetch(k + ahead);
+#else
+    Q_UNUSED(k)
+    Q_UNUSED(last)
+#endif
+}
+
+bool inDateOrder(const KLineData *first, const KLineData *last)
+{
+    if (last - first < 2)
+        return true;
+    for (const KLineData *k = first + 1; k < last; ++k) {
+        prefetchAhead(k, last);
+        if (k->date < k[-1].date)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 KLineSpan KLineSpan::whole(const QVector<KLineData> &series)
@@ -24,7 +51,7 @@ KLineSpan KLineSpan::whole(const QVector<KLineData> &series)
 KLineSpan KLineSpan::cut(const KLineData *first, const KLineData *last, const DateBound &from,
                          const DateBound &to)
 {
-    if (std::is_sorted(first, last, earlier))
+    if (inDateOrder(first, last))
         return stretch(first, last, from, to);
 
     KLineSpan span;
@@ -76,6 +103,17 @@ KLineSpan KLineSpan::stretch(const KLineData *first, const KLineData *last, cons
     span.view = first;
     span.count = int(last - first);
     return span;
+}
+
+KLineSpan KLineSpan::untilAfter(const QDate &day) const
+{
+    const KLineData *k = begin();
+    for (; k < end(); ++k) {
+        prefetchAhead(k, end());
+        if (k->date.date() > day)
+            break;
+    }
+    return left(int(k - begin()));
 }
 
 KLineSpan KLineSpan::left(int n) const

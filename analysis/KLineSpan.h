@@ -25,6 +25,9 @@ public:
     // The same cut applied to the K-lines of this span.
     KLineSpan cut(const DateBound &from, const DateBound &to) const;
 
+    // The leading K-lines up to the first one whose calendar date is after `day`.
+    KLineSpan untilAfter(const QDate &day) const;
+
     // The first `n` K-lines.
     KLineSpan left(int n) const;
 
