@@ -168,10 +168,13 @@ QTableWidget *CustomFilterAnalyzer::resultWidget()
 
 void CustomFilterAnalyzer::setResultWidget(QTableWidget *table)
 {
-    if (ownsTable)
-        delete resultTable;
-    resultTable = table;
-    ownsTable = false;
+    // Its own table handed back stays its own: deleting it here would leave `table` dangling.
+    if (table != resultTable) {
+        if (ownsTable)
+            delete resultTable;
+        resultTable = table;
+        ownsTable = false;
+    }
     if (resultTable)
         setupTable();
 }

@@ -3,6 +3,7 @@
 #include "AnalyzerFixture.h"
 #include "analysis/AccumulationAnalyzer.h"
 #include "analysis/AdvantageKlineAnalyzer.h"
+#include "analysis/CustomFilterAnalyzer.h"
 #include "analysis/NumericTableWidgetItem.h"
 #include "analysis/VolumeAnomalyAnalyzer.h"
 #include "analysis/VolumeRankAnalyzer.h"
@@ -32,7 +33,7 @@ public:
     QTableWidget *resultWidget() override { return nullptr; }
 };
 
-// The four screeners behind one face, so the shared behaviour is tested on each.
+// The screeners behind one face, so the shared behaviour is tested on each.
 struct Screener
 {
     std::unique_ptr<IAnalyzer> analyzer;
@@ -56,8 +57,10 @@ Screener makeScreener(int kind)
         return make<AdvantageKlineAnalyzer>();
     case 2:
         return make<AccumulationAnalyzer>();
-    default:
+    case 3:
         return make<VolumeAnomalyAnalyzer>();
+    default:
+        return make<CustomFilterAnalyzer>();
     }
 }
 
@@ -68,6 +71,7 @@ void addScreenerRows()
     QTest::newRow("consecutive red") << 1;
     QTest::newRow("accumulation") << 2;
     QTest::newRow("volume anomaly") << 3;
+    QTest::newRow("custom") << 4;
 }
 
 QList<QDateTime> datesOf(const QVector<KLineData> &series)
@@ -113,8 +117,9 @@ void TestAnalyzerFrame::missingInputsAreReported_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("setup");
-    const char *kinds[] = {"volume rank", "consecutive red", "accumulation", "volume anomaly"};
-    for (int kind = 0; kind < 4; ++kind) {
+    const char *kinds[] = {"volume rank", "consecutive red", "accumulation", "volume anomaly",
+                           "custom"};
+    for (int kind = 0; kind < 5; ++kind) {
         for (const char *setup : {"nothing set", "map empty when set", "no resolver"})
             QTest::addRow("%s, %s", kinds[kind], setup) << kind << QString::fromLatin1(setup);
     }
