@@ -4,7 +4,6 @@
 #include "analysis/formula/FormulaEvaluator.h"
 #include "data/GoodsNameResolver.h"
 
-#include <QHeaderView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -127,23 +126,11 @@ QString evaluationErrorText(FormulaEvaluator::Status status)
     return QStringLiteral("公式访问的数组下标越界，已停止筛选: ");
 }
 
-QTableWidgetItem *centredItem(QTableWidgetItem *item)
-{
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
 
 CustomFilterAnalyzer::CustomFilterAnalyzer(QObject *parent)
     : IAnalyzer(parent)
 {
-}
-
-CustomFilterAnalyzer::~CustomFilterAnalyzer()
-{
-    if (ownsTable)
-        delete resultTable;
 }
 
 QString CustomFilterAnalyzer::name() const
@@ -158,25 +145,12 @@ QString CustomFilterAnalyzer::description() const
 
 QTableWidget *CustomFilterAnalyzer::resultWidget()
 {
-    if (!resultTable) {
-        resultTable = new QTableWidget;
-        ownsTable = true;
-        setupTable();
-    }
-    return resultTable;
+    return resultTable.getOrCreate([this] { setupTable(); });
 }
 
 void CustomFilterAnalyzer::setResultWidget(QTableWidget *table)
 {
-    // Its own table handed back stays its own: deleting it here would leave `table` dangling.
-    if (table != resultTable) {
-        if (ownsTable)
-            delete resultTable;
-        resultTable = table;
-        ownsTable = false;
-    }
-    if (resultTable)
-        setupTable();
+    resultTable.hand(table, [this] { setupTable(); });
 }
 
 void CustomFilterAnalyzer::setConditions(const QList<FilterCondition> &list)
@@ -202,6 +176,8 @@ IndicatorValues CustomFilterAnalyzer::computeIndicators(const QVector<KLineData>
     double avgGain = 0.0;
     double avgLoss = 0.0;
     double obv = 0.0;
+    constexpr double keepShare = double(rsiPeriod - 1) / rsiPeriod;
+    constexpr double newShare = 1.0 / rsiPeriod;
     for (int i = 1; i < n; ++i) {
         const double close = k[i].close;
         const double previous = k[i - 1].close;
@@ -224,8 +200,9 @@ IndicatorValues CustomFilterAnalyzer::computeIndicators(const QVector<KLineData>
                 avgLoss /= rsiPeriod;
             }
         } else {
-            avgGain = (avgGain * (rsiPeriod - 1) + std::max(change, 0.0)) / rsiPeriod;
-            avgLoss = (avgLoss * (rsiPeriod - 1) + std::max(-change, 0.0)) / rsiPeriod;
+            // (average x 13 + new) / 14, with the division taken out of the loop-carried chain.
+            avgGain = avgGain * keepShare + std::max(change, 0.0) * newShare;
+            avgLoss = avgLoss * keepShare + std::max(-change, 0.0) * newShare;
         }
 
         if (close > previous)
@@ -269,10 +246,7 @@ void CustomFilterAnalyzer::analyze()
         emit analysisError(QStringLiteral("数据源或名称解析器未设置"));
         return;
     }
-    if (resultTable) {
-        resultTable->setSortingEnabled(false);
-        resultTable->setRowCount(0);
-    }
+    resultTable.clearRows();
     results.clear();
 
     // Formulas are compiled once per run; the items only rewrite the bound variables.
@@ -335,48 +309,29 @@ void CustomFilterAnalyzer::analyze()
                   return a.volume > b.volume;
               });
     fillTable();
-    if (resultTable && !results.isEmpty()) {
-        resultTable->setSortingEnabled(true);
-        resultTable->sortByColumn(volumeColumn, Qt::DescendingOrder);
-    }
+    resultTable.finishRows(volumeColumn, Qt::DescendingOrder);
     emit analysisCompleted();
 }
 
 void CustomFilterAnalyzer::setupTable()
 {
-    if (!resultTable)
-        return;
-    const QStringList labels = {
-        QStringLiteral("序号"),   QStringLiteral("饰品ID"), QStringLiteral("饰品名称"),
-        QStringLiteral("最新价"), QStringLiteral("成交量"), QStringLiteral("当日涨跌幅"),
-    };
-    resultTable->setColumnCount(labels.size());
-    resultTable->setHorizontalHeaderLabels(labels);
-    resultTable->setSortingEnabled(true);
-    resultTable->setAlternatingRowColors(true);
-    resultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    resultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    resultTable->verticalHeader()->setVisible(false);
-    resultTable->horizontalHeader()->setStretchLastSection(true);
-    resultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    resultTable->setColumnHidden(1, true);
+    resultTable.setup({QStringLiteral("序号"), QStringLiteral("饰品ID"), QStringLiteral("饰品名称"),
+                       QStringLiteral("最新价"), QStringLiteral("成交量"), QStringLiteral("当日涨跌幅")});
 }
 
 void CustomFilterAnalyzer::fillTable()
 {
-    if (!resultTable)
+    if (!resultTable.widget())
         return;
-    resultTable->setSortingEnabled(false);
-    resultTable->setRowCount(results.size());
+    resultTable.prepareRows(results.size());
     for (int row = 0; row < results.size(); ++row) {
         const CustomFilterResult &result = results.at(row);
-        resultTable->setItem(row, 0, centredItem(new NumericTableWidgetItem(QString::number(row + 1))));
-        resultTable->setItem(row, 1, centredItem(new NumericTableWidgetItem(result.goodsId)));
-        resultTable->setItem(row, 2, centredItem(new QTableWidgetItem(result.name)));
-        resultTable->setItem(row, 3, centredItem(new NumericTableWidgetItem(QString::number(result.price, 'f', 2))));
-        resultTable->setItem(row, 4, centredItem(new NumericTableWidgetItem(QString::number(result.volume))));
-        resultTable->setItem(row, 5, centredItem(new NumericTableWidgetItem(
-                                         QString::number(result.change * 100.0, 'f', 2) + QLatin1Char('%'))));
+        resultTable.setCell(row, 0, new NumericTableWidgetItem(QString::number(row + 1)));
+        resultTable.setCell(row, 1, new NumericTableWidgetItem(result.goodsId));
+        resultTable.setCell(row, 2, new QTableWidgetItem(result.name));
+        resultTable.setCell(row, 3, new NumericTableWidgetItem(QString::number(result.price, 'f', 2)));
+        resultTable.setCell(row, 4, new NumericTableWidgetItem(QString::number(result.volume)));
+        resultTable.setCell(row, 5, new NumericTableWidgetItem(ResultTable::percentText(result.change)));
     }
     setupTable();
 }

@@ -2,10 +2,9 @@
 
 #include "analysis/FilterCondition.h"
 #include "analysis/IAnalyzer.h"
+#include "analysis/ResultTable.h"
 
 #include <QList>
-
-class QTableWidget;
 
 // The technical indicators of one series, each 0 unless the series is long enough for it.
 struct IndicatorValues
@@ -41,7 +40,6 @@ class CustomFilterAnalyzer : public IAnalyzer
 
 public:
     explicit CustomFilterAnalyzer(QObject *parent = nullptr);
-    ~CustomFilterAnalyzer() override;
 
     QString name() const override;
     QString description() const override;
@@ -60,6 +58,5 @@ private:
 
     QList<FilterCondition> conditions;
     QList<CustomFilterResult> results;
-    QTableWidget *resultTable = nullptr;
-    bool ownsTable = false;
+    ResultTable resultTable;
 };
