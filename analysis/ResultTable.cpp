@@ -51,18 +51,27 @@ void ResultTable::clearRows()
 {
     if (!table)
         return;
-    // Sorting, and sections sized to their contents, go over every row (sizing up to a
-    // thousand of them, for every column) on each change of sorting, rows or indicator. During
-    // a run both wait for finishRows(), which does each once.
-    filling = true;
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Sections sized to their contents would measure the old rows once more as sorting goes
+    // off; they are sized again once the rows are gone.
+    QHeaderView *header = table->horizontalHeader();
+    const bool sized =
+        header->count() > 0 && header->sectionResizeMode(0) == QHeaderView::ResizeToContents;
+    if (sized)
+        header->setSectionResizeMode(QHeaderView::Interactive);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->sortByColumn(-1, Qt::AscendingOrder);
+    if (sized)
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 void ResultTable::prepareRows(int rows)
 {
+    // Sorting, and sections sized to their contents, go over every row (sizing up to a
+    // thousand of them, for every column) on each change of sorting, rows or indicator. While
+    // the rows are written both wait for finishRows(), which does each once.
+    filling = true;
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->setRowCount(rows);

@@ -30,11 +30,11 @@ public:
     // at its end), column 1 (the item id) hidden. Nothing happens while no table is set.
     void setup(const QStringList &headers);
 
-    // Start of a run: sorting off, no rows, no sort indicator. Column sizing waits for
-    // finishRows().
+    // Start of a run: sorting off, no rows, no sort indicator.
     void clearRows();
 
-    // Sorting off and `rows` empty rows, ready to be written.
+    // Sorting off and `rows` empty rows, ready to be written; sorting and column sizing wait for
+    // finishRows().
     void prepareRows(int rows);
 
     // Writes a cell, centred both ways; the table takes the item.
@@ -53,5 +53,5 @@ private:
 
     QPointer<QTableWidget> table;
     bool owned = false;
-    bool filling = false; // between clearRows() and finishRows()
+    bool filling = false; // between prepareRows() and finishRows()
 };

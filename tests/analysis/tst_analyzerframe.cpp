@@ -5,9 +5,11 @@
 #include "analysis/AdvantageKlineAnalyzer.h"
 #include "analysis/CustomFilterAnalyzer.h"
 #include "analysis/NumericTableWidgetItem.h"
+#include "analysis/ResultTable.h"
 #include "analysis/VolumeAnomalyAnalyzer.h"
 #include "analysis/VolumeRankAnalyzer.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -107,6 +109,7 @@ private slots:
     void spanCutMatchesCopyingCut();
     void resultTableOwnership_data();
     void resultTableOwnership();
+    void runEndedAfterClearingLeavesTableSetUp();
     void numericComparison_data();
     void numericComparison();
     void numericComparisonAgreesWithToDouble();
@@ -284,6 +287,25 @@ void TestAnalyzerFrame::resultTableOwnership()
     QPointer<QTableWidget> owned = owner.analyzer->resultWidget();
     owner.analyzer.reset();
     QVERIFY(!owned);
+}
+
+// A run that stops with an error after it cleared the table (the custom screener's formula
+// errors do) leaves an empty table that is set up as usual, not one waiting for its rows.
+void TestAnalyzerFrame::runEndedAfterClearingLeavesTableSetUp()
+{
+    QTableWidget table;
+    ResultTable result;
+    const QStringList labels = {"a", "b", "c"};
+    result.hand(&table, [&] { result.setup(labels); });
+    table.setRowCount(3);
+
+    result.clearRows();
+    QCOMPARE(table.rowCount(), 0);
+    QVERIFY(!table.isSortingEnabled());
+    result.setup(labels);
+    QVERIFY(table.isSortingEnabled());
+    QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
 }
 
 void TestAnalyzerFrame::numericComparison_data()
