@@ -49,6 +49,24 @@ struct FilterCondition
     double value = 0.0;
     double maxValue = 0.0;
 
+    static FilterCondition fromFormula(const QString &text)
+    {
+        FilterCondition condition;
+        condition.isFormula = true;
+        condition.formula = text;
+        return condition;
+    }
+
+    static FilterCondition fromRow(int fieldIndex, int opIndex, double value, double maxValue = 0.0)
+    {
+        FilterCondition condition;
+        condition.fieldIndex = fieldIndex;
+        condition.opIndex = opIndex;
+        condition.value = value;
+        condition.maxValue = maxValue;
+        return condition;
+    }
+
     static bool isPercentField(int fieldIndex)
     {
         return fieldIndex == int(FilterField::ChangePct)

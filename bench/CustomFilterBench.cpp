@@ -8,28 +8,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
-
-namespace {
-
-FilterCondition formulaCondition(const char *text)
-{
-    FilterCondition condition;
-    condition.isFormula = true;
-    condition.formula = QLatin1String(text);
-    return condition;
-}
-
-FilterCondition rowCondition(FilterField field, FilterOperator op, double value, double maxValue = 0.0)
-{
-    FilterCondition condition;
-    condition.fieldIndex = int(field);
-    condition.opIndex = int(op);
-    condition.value = value;
-    condition.maxValue = maxValue;
-    return condition;
-}
-
-} // namespace
+#include <limits>
 
 // The custom screen over a generated market: two formulas and two condition rows, all loose
 // enough that most items are judged by all four. The indicators run over every K-line, so the
@@ -69,10 +48,10 @@ TREVANO_BENCH(customfilter)
     Bench::report(QStringLiteral("floor: read every close"), double(floor) / klines, QStringLiteral("ns/K-line"));
 
     const QList<FilterCondition> rule = {
-        formulaCondition("C > 0 and (MACD > -1000 or RSI < 30)"),
-        formulaCondition("V >= 0 and UPPER >= LOWER - 1"),
-        rowCondition(FilterField::RSI, FilterOperator::Between, 0, 100),
-        rowCondition(FilterField::ChangePct, FilterOperator::Greater, -0.5),
+        FilterCondition::fromFormula(QStringLiteral("C > 0 and (MACD > -1000 or RSI < 30)")),
+        FilterCondition::fromFormula(QStringLiteral("V >= 0 and UPPER >= LOWER - 1")),
+        FilterCondition::fromRow(int(FilterField::RSI), int(FilterOperator::Between), 0, 100),
+        FilterCondition::fromRow(int(FilterField::ChangePct), int(FilterOperator::Greater), -0.5),
     };
     for (bool withTable : {false, true}) {
         QTableWidget table;

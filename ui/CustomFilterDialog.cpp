@@ -219,21 +219,15 @@ void CustomFilterDialog::removeRow(QWidget *rowWidget)
 QList<FilterCondition> CustomFilterDialog::getConditions() const
 {
     QList<FilterCondition> list;
-    if (rbFormula->isChecked()) {
-        FilterCondition condition;
-        condition.isFormula = true;
-        condition.formula = formulaEdit->toPlainText().trimmed();
-        list.append(condition);
-        return list;
-    }
+    if (rbFormula->isChecked())
+        return {FilterCondition::fromFormula(formulaEdit->toPlainText().trimmed())};
     for (const FilterRow &row : rows) {
-        FilterCondition condition;
-        condition.fieldIndex = row.fieldCombo->currentIndex();
-        condition.opIndex = row.opCombo->currentIndex();
-        condition.value = typedToStored(row.valueEdit->text().toDouble(), condition.fieldIndex);
-        if (condition.opIndex == int(FilterOperator::Between))
-            condition.maxValue = typedToStored(row.maxEdit->text().toDouble(), condition.fieldIndex);
-        list.append(condition);
+        const int field = row.fieldCombo->currentIndex();
+        const int op = row.opCombo->currentIndex();
+        // The upper bound is read for a range only; text that is no number counts as 0.
+        const double maxValue = op == int(FilterOperator::Between) ? row.maxEdit->text().toDouble() : 0.0;
+        list.append(FilterCondition::fromRow(field, op, typedToStored(row.valueEdit->text().toDouble(), field),
+                                             typedToStored(maxValue, field)));
     }
     return list;
 }

@@ -94,24 +94,6 @@ QList<GoodsInfo> fixtureGoods()
     return goods;
 }
 
-FilterCondition formula(const QString &text)
-{
-    FilterCondition condition;
-    condition.isFormula = true;
-    condition.formula = text;
-    return condition;
-}
-
-FilterCondition row(int field, int op, double value, double maxValue = 0.0)
-{
-    FilterCondition condition;
-    condition.fieldIndex = field;
-    condition.opIndex = op;
-    condition.value = value;
-    condition.maxValue = maxValue;
-    return condition;
-}
-
 QStringList idColumn(const QTableWidget &table)
 {
     QStringList ids;
@@ -125,6 +107,16 @@ bool sameValue(double actual, double expected)
     if (std::isnan(expected))
         return std::isnan(actual);
     return std::abs(actual - expected) <= 1e-9 * qMax(1.0, std::abs(expected));
+}
+
+FilterCondition formula(const QString &text)
+{
+    return FilterCondition::fromFormula(text);
+}
+
+FilterCondition row(int field, int op, double value, double maxValue = 0.0)
+{
+    return FilterCondition::fromRow(field, op, value, maxValue);
 }
 
 } // namespace

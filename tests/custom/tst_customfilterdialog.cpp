@@ -79,22 +79,14 @@ QString pressOk(CustomFilterDialog &dialog, QString *title = nullptr)
     return text;
 }
 
-FilterCondition row(int field, int op, double value, double maxValue = 0.0)
-{
-    FilterCondition condition;
-    condition.fieldIndex = field;
-    condition.opIndex = op;
-    condition.value = value;
-    condition.maxValue = maxValue;
-    return condition;
-}
-
 FilterCondition formula(const QString &text)
 {
-    FilterCondition condition;
-    condition.isFormula = true;
-    condition.formula = text;
-    return condition;
+    return FilterCondition::fromFormula(text);
+}
+
+FilterCondition row(int field, int op, double value, double maxValue = 0.0)
+{
+    return FilterCondition::fromRow(field, op, value, maxValue);
 }
 
 } // namespace

@@ -142,10 +142,7 @@ private slots:
         direct.setDataSource(&fixture.market);
         direct.setNameResolver(&names);
         direct.setResultWidget(&directTable);
-        FilterCondition condition;
-        condition.isFormula = true;
-        condition.formula = rule;
-        direct.setConditions({condition});
+        direct.setConditions({FilterCondition::fromFormula(rule)});
         direct.analyze();
         QVERIFY(directTable.rowCount() > 0);
         QCOMPARE(sortedIds(*table), sortedIds(directTable));
