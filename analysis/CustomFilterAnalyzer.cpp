@@ -119,11 +119,17 @@ QString quotedFormula(const QString &formula)
 
 QString evaluationErrorText(FormulaEvaluator::Status status)
 {
-    if (status == FormulaEvaluator::Status::LoopLimitReached) {
+    switch (status) {
+    case FormulaEvaluator::Status::LoopLimitReached:
         return QStringLiteral("公式运行时间过长（循环超过 %1 次），已停止筛选: ")
             .arg(FormulaEvaluator::maxLoopIterations);
+    case FormulaEvaluator::Status::IndexOutOfRange:
+        return QStringLiteral("公式访问的数组下标越界，已停止筛选: ");
+    case FormulaEvaluator::Status::Ok:
+    case FormulaEvaluator::Status::Failed:
+        break;
     }
-    return QStringLiteral("公式访问的数组下标越界，已停止筛选: ");
+    return QStringLiteral("公式无法计算，已停止筛选: ");
 }
 
 } // namespace

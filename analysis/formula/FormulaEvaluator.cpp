@@ -2,6 +2,7 @@
 
 #include <exprtk.hpp>
 
+#include <exception>
 #include <vector>
 
 namespace {
@@ -84,21 +85,32 @@ bool FormulaEvaluator::addVariable(const QString &name, double *value)
     return d->symbols.add_variable(name.toStdString(), *value);
 }
 
+// The engine reports what it can through return values; what it throws (out of memory for a
+// huge vector, above all) is turned into a failure here, so it never reaches the caller.
 int FormulaEvaluator::compile(const QString &formula)
 {
-    Expression expression;
-    expression.register_symbol_table(d->symbols);
-    if (!d->parser.compile(formula.toStdString(), expression))
+    try {
+        Expression expression;
+        expression.register_symbol_table(d->symbols);
+        if (!d->parser.compile(formula.toStdString(), expression))
+            return -1;
+        d->expressions.push_back(expression);
+        return int(d->expressions.size()) - 1;
+    } catch (const std::exception &) {
         return -1;
-    d->expressions.push_back(expression);
-    return int(d->expressions.size()) - 1;
+    }
 }
 
 FormulaEvaluator::Status FormulaEvaluator::evaluate(int handle, double *result)
 {
     d->loopBudget.reset();
     d->vectorGuard.reset();
-    const double value = d->expressions.at(std::size_t(handle)).value();
+    double value = 0.0;
+    try {
+        value = d->expressions.at(std::size_t(handle)).value();
+    } catch (const std::exception &) {
+        return Status::Failed;
+    }
     if (d->loopBudget.isExceeded())
         return Status::LoopLimitReached;
     if (d->vectorGuard.isViolated())

@@ -17,7 +17,7 @@ class FormulaEvaluator
 public:
     static constexpr quint64 maxLoopIterations = 100000;
 
-    enum class Status { Ok, LoopLimitReached, IndexOutOfRange };
+    enum class Status { Ok, LoopLimitReached, IndexOutOfRange, Failed };
 
     FormulaEvaluator();
     ~FormulaEvaluator();
@@ -29,11 +29,12 @@ public:
     // not a valid variable name or is taken already.
     bool addVariable(const QString &name, double *value);
 
-    // Compiles one more formula; returns its handle (0, 1, ...) or -1 when it does not compile.
+    // Compiles one more formula; returns its handle (0, 1, ...) or -1 when it does not compile
+    // (or cannot be built, such as a vector larger than the memory there is).
     int compile(const QString &formula);
 
-    // Evaluates a compiled formula into *result. When a guard stopped it, the value is
-    // meaningless and *result is left alone.
+    // Evaluates a compiled formula into *result. When a guard stopped it, or it failed, the
+    // value is meaningless and *result is left alone.
     Status evaluate(int handle, double *result);
 
 private:

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -325,6 +329,29 @@ private slots:
         QVERIFY(!result.completed);
         QCOMPARE(result.error, error);
         QCOMPARE(table.rowCount(), 0);
+    }
+
+    // Out of memory while a formula is built is a formula that does not compile, never a
+    // crash (a 32-bit program runs out long before this machine would).
+    void hugeVectorIsRefused()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("needs an address-space limit");
+#else
+        const KLineDataMap market = fixtureMarket();
+        const QString text = QStringLiteral("var w[1999999999]; w[0] + C > 0"); // 16 GB
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(8) << 30;
+        if (saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < limited.rlim_cur)
+            limited.rlim_cur = saved.rlim_cur;
+        QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+        const Run result = run(market, {formula(text)});
+        QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+        QVERIFY(!result.completed);
+        QCOMPARE(result.error, QStringLiteral("公式语法错误，请检查变量名或符号: \n\"%1\"").arg(text));
+#endif
     }
 
     void rows_data()
