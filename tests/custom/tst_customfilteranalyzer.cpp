@@ -268,6 +268,10 @@ private slots:
         QTest::newRow("keywords in any case") << QList<FilterCondition>{formula("c > 5 AND v > 300")}
                                               << QStringList{"200"};
         QTest::newRow("no match") << QList<FilterCondition>{formula("C > 100")} << QStringList{};
+        // The two examples the dialog shows.
+        QTest::newRow("example 1") << QList<FilterCondition>{formula("UPPER < C AND V > 500")} << QStringList{};
+        QTest::newRow("example 2") << QList<FilterCondition>{formula("MACD > 0 AND DIF > 0")}
+                                   << QStringList{"100"};
         QTest::newRow("NaN passes") << QList<FilterCondition>{formula("0/0")} << QStringList{"200", "100", "400", "500"};
         QTest::newRow("zero fails, NaN close passes") << QList<FilterCondition>{formula("C - C")}
                                                        << QStringList{"500"};
@@ -454,6 +458,17 @@ private slots:
         QCOMPARE(table.rowCount(), 2);
         QCOMPARE(table.item(0, 2)->text(), QStringLiteral("未知饰品[900]"));
         QCOMPARE(table.item(0, 4)->text(), QStringLiteral("8"));
+    }
+
+    // The table shows and sorts the whole 64-bit volume.
+    void volumeAbove32Bits()
+    {
+        KLineDataMap market;
+        market.insert(QStringLiteral("1"), {candle(1.0, 1.0, 3000000000LL)});
+        market.insert(QStringLiteral("2"), {candle(1.0, 1.0, 2147483647LL)});
+        QVERIFY(run(market, {}).completed);
+        QCOMPARE(idColumn(table), (QStringList{"1", "2"}));
+        QCOMPARE(table.item(0, 4)->text(), QStringLiteral("3000000000"));
     }
 
     void missingSource_data()
