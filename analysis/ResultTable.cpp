@@ -33,9 +33,10 @@ void ResultTable::hand(QTableWidget *given, const std::function<void()> &setup)
 
 void ResultTable::setup(const QStringList &headers)
 {
+    columnCount = headers.size();
     if (!table)
         return;
-    table->setColumnCount(headers.size());
+    table->setColumnCount(columnCount);
     table->setHorizontalHeaderLabels(headers);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -74,6 +75,9 @@ void ResultTable::prepareRows(int rows)
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setSortingEnabled(false);
     table->setRowCount(0);
+    // The columns are this analyzer's before any cell is written: the table may still have
+    // those of another analyzer, and changing the column count later would move every row.
+    table->setColumnCount(columnCount);
     table->setRowCount(rows);
 }
 

@@ -54,4 +54,5 @@ private:
     QPointer<QTableWidget> table;
     bool owned = false;
     bool filling = false; // between prepareRows() and finishRows()
+    int columnCount = 0;  // of the last setup()
 };

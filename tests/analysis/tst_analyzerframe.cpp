@@ -110,6 +110,8 @@ private slots:
     void resultTableOwnership_data();
     void resultTableOwnership();
     void runEndedAfterClearingLeavesTableSetUp();
+    void rowsFillTableSetUpForAnotherAnalyzer_data();
+    void rowsFillTableSetUpForAnotherAnalyzer();
     void numericComparison_data();
     void numericComparison();
     void numericComparisonAgreesWithToDouble();
@@ -306,6 +308,53 @@ void TestAnalyzerFrame::runEndedAfterClearingLeavesTableSetUp()
     QVERIFY(table.isSortingEnabled());
     QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 0);
     QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+}
+
+// The main window hands one table to every analyzer, so a run starts on a table that has the
+// columns of whichever analyzer was set up last.
+void TestAnalyzerFrame::rowsFillTableSetUpForAnotherAnalyzer_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("otherColumns");
+    QTest::newRow("fewer columns before") << 6 << 3;
+    QTest::newRow("more columns before") << 3 << 6;
+}
+
+void TestAnalyzerFrame::rowsFillTableSetUpForAnotherAnalyzer()
+{
+    QFETCH(int, columns);
+    QFETCH(int, otherColumns);
+    auto labels = [](int count) {
+        QStringList labels;
+        for (int column = 0; column < count; ++column)
+            labels << QString::number(column);
+        return labels;
+    };
+    QTableWidget table;
+    ResultTable result;
+    ResultTable other;
+    result.hand(&table, [&] { result.setup(labels(columns)); });
+    other.hand(&table, [&] { other.setup(labels(otherColumns)); });
+
+    const int rows = 4;
+    result.clearRows();
+    result.prepareRows(rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            result.setCell(row, column, new NumericTableWidgetItem(QString::number(row * 100 + column)));
+    }
+    result.setup(labels(columns));
+    result.finishRows(0, Qt::AscendingOrder);
+
+    QCOMPARE(table.columnCount(), columns);
+    QCOMPARE(table.rowCount(), rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            QTableWidgetItem *cell = table.item(row, column);
+            QVERIFY2(cell, qPrintable(QStringLiteral("cell %1,%2 missing").arg(row).arg(column)));
+            QCOMPARE(cell->text(), QString::number(row * 100 + column));
+        }
+    }
 }
 
 void TestAnalyzerFrame::numericComparison_data()
