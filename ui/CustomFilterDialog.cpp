@@ -115,7 +115,7 @@ CustomFilterDialog::CustomFilterDialog(QWidget *parent)
     formulaLayout->addWidget(hint);
     formulaEdit = new QPlainTextEdit(formulaPageWidget);
     formulaEdit->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { font-family: Consolas, 'Courier New'; font-size: 15px; "
+        "QPlainTextEdit { font-family: Consolas, 'Courier New', 'Noto Sans Mono CJK SC'; font-size: 15px; "
         "background-color: #1E1E1E; color: #D4D4D4; border-radius: 6px; padding: 10px; }"));
     formulaLayout->addWidget(formulaEdit);
     stack->addWidget(formulaPageWidget);

@@ -1,5 +1,6 @@
 #include "ui/KLineWidget.h"
 
+#include "ui/FallbackFont.h"
 #include "ui/MASettingsDialog.h"
 
 #include <QGridLayout>
@@ -386,7 +387,7 @@ void KLineWidget::createOverlayItems()
         text->setVisible(false);
         return text;
     };
-    const QFont markerFont(QStringLiteral("Microsoft YaHei"), 8);
+    const QFont markerFont = withCjkFallback(QFont(QStringLiteral("Microsoft YaHei"), 8));
     highMarker = makeText("highMarker", priceKeyAxis, priceValueAxis);
     highMarker->setFont(markerFont);
     lowMarker = makeText("lowMarker", priceKeyAxis, priceValueAxis);
@@ -481,7 +482,7 @@ void KLineWidget::rebuildMALines()
 
         auto *label = new QLabel(legendBox);
         label->setTextFormat(Qt::RichText);
-        label->setFont(QFont(QStringLiteral("Microsoft YaHei"), 10, QFont::Bold));
+        label->setFont(withCjkFallback(QFont(QStringLiteral("Microsoft YaHei"), 10, QFont::Bold)));
         legendLayout->addWidget(label);
         legendLabels << label;
     }

@@ -19,6 +19,7 @@
 #include "ui/AnalysisParameters.h"
 #include "ui/CardHoverShadow.h"
 #include "ui/DataTimeRange.h"
+#include "ui/LineEditWidth.h"
 #include "ui/MainWindowUi.h"
 #include "ui/MarketFilter.h"
 #include "ui/SearchController.h"
@@ -54,6 +55,11 @@ constexpr int StatusMessageMs = 8000;
 constexpr int DataRangeMessageMs = 10000;
 const char CategoryIdProperty[] = "currentCategoryId";
 const char AnalysisIdProperty[] = "currentAnalysisId";
+
+// What the parameter panel's fields accept; the widest value a field can hold sizes it.
+constexpr int IntFieldMax = 9999999;
+constexpr double NumberFieldMax = 10000;
+constexpr int NumberFieldDecimals = 2;
 
 // The last moment of a day: analyzers keep every K-line stamped up to it.
 QDateTime endOfDay(const QDate &date)
@@ -191,7 +197,7 @@ void MainWindow::setupStatusBar()
 
     ui->statusBar->setStyleSheet(QStringLiteral(
         "QStatusBar::item {   border: none;}"
-        "QLabel {   color: #666666;   font-family: 'Microsoft YaHei';}"));
+        "QLabel {   color: #666666;   font-family: 'Microsoft YaHei', 'Noto Sans CJK SC';}"));
     analysisDateLabel->setStyleSheet(
         QStringLiteral("QLabel { padding-left: 30px; padding-right: 10px; }"));
 
@@ -236,6 +242,9 @@ void MainWindow::setupSearchBox()
                                      QStringLiteral("搜索饰品名称"), this);
     ui->lineEdit_search->addAction(searchAction, QLineEdit::LeadingPosition);
     ui->lineEdit_search->setClearButtonEnabled(true);
+    // Room for the whole hint beside the search icon, however narrow the window.
+    ui->lineEdit_search->setMinimumWidth(
+        lineEditWidthFor(ui->lineEdit_search, {ui->lineEdit_search->placeholderText()}));
 
     // Searches the whole market (allData), with the newest name table.
     searchController = new SearchController(ui->lineEdit_search, ui->tableWidget, &allData,
@@ -278,7 +287,7 @@ void MainWindow::setupTitle()
         ui->label->setPixmap(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     ui->label_2->setText(QStringLiteral("Trevano"));
     ui->label_2->setStyleSheet(QStringLiteral(
-        "font-family: 'Microsoft YaHei'; font-size: 24px; font-weight: bold; color: #333333;"));
+        "font-family: 'Microsoft YaHei', 'Noto Sans CJK SC'; font-size: 24px; font-weight: bold; color: #333333;"));
 }
 
 QString MainWindow::statusColor(int level)
@@ -307,7 +316,8 @@ void MainWindow::showStatusMessage(const QString &text, int level, int ms)
 void MainWindow::setupParamPanelFrame()
 {
     ui->frame_card_2->setStyleSheet(
-        QStringLiteral("QLabel { font: 12px '宋体'; }QLineEdit { font: bold 14px '等线'; }"));
+        QStringLiteral("QLabel { font: 12px '宋体', 'Noto Sans CJK SC'; }"
+                       "QLineEdit { font: bold 14px '等线', 'Noto Sans CJK SC'; }"));
     paramLayout = new QGridLayout(ui->frame_card_2);
     paramLayout->setContentsMargins(15, 20, 15, 20);
     paramLayout->setHorizontalSpacing(15);
@@ -555,9 +565,13 @@ void MainWindow::buildParamPanel(int id)
             edit->setPlaceholderText(field.hint);
         edit->setText(AnalysisParameters::displayText(settings.value(field.key)));
         if (field.isInt)
-            edit->setValidator(new QIntValidator(1, 9999999, edit));
+            edit->setValidator(new QIntValidator(1, IntFieldMax, edit));
         else
-            edit->setValidator(new QDoubleValidator(0, 10000, 2, edit));
+            edit->setValidator(new QDoubleValidator(0, NumberFieldMax, NumberFieldDecimals, edit));
+        const QString widest = field.isInt
+            ? QString::number(IntFieldMax)
+            : QString::number(NumberFieldMax, 'f', NumberFieldDecimals);
+        edit->setMinimumWidth(lineEditWidthFor(edit, {field.hint, edit->text(), widest}));
         connect(edit, &QLineEdit::editingFinished, this, &MainWindow::syncParamToIni);
 
         paramLayout->addWidget(label, row, 0);

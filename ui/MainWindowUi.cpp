@@ -1,5 +1,7 @@
 #include "ui/MainWindowUi.h"
 
+#include "ui/FallbackFont.h"
+
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -155,7 +157,7 @@ void MainWindow::setupTitleBar()
     pbt_minimize = makeButton(frame_5, "pbt_minimize");
     pbt_maximize = makeButton(frame_5, "pbt_maximize");
     pbt_close = makeButton(frame_5, "pbt_close");
-    QFont iconFont(QStringLiteral("Segoe MDL2 Assets"));
+    QFont iconFont = withCjkFallback(QFont(QStringLiteral("Segoe MDL2 Assets")));
     iconFont.setPointSize(10);
     int column = 0;
     for (QPushButton *button : {pbt_minimize, pbt_maximize, pbt_close}) {
@@ -240,7 +242,7 @@ void MainWindow::setupDateCard()
     lbl_date = new QLabel(frame_card_7);
     lbl_date->setObjectName(QStringLiteral("lbl_date"));
     lbl_date->setAlignment(Qt::AlignCenter);
-    lbl_date->setStyleSheet(QStringLiteral("font: 12px \"Microsoft YaHei UI\";"));
+    lbl_date->setStyleSheet(QStringLiteral("font: 12px \"Microsoft YaHei UI\", \"Noto Sans CJK SC\";"));
     pbt_applyparam = makeButton(frame_card_7, "pbt_applyparam", ":/res/apply.svg");
 
     gridLayout_8->addWidget(pbt_defaultdate, 0, 0);
@@ -267,7 +269,7 @@ void MainWindow::setupResultCard()
     label_selected_id->setObjectName(QStringLiteral("label_selected_id"));
     label_selected_id->setAlignment(Qt::AlignCenter);
     label_selected_id->setMaximumHeight(PanelButtonHeight);
-    label_selected_id->setStyleSheet(QStringLiteral("font: 12px \"宋体\";"));
+    label_selected_id->setStyleSheet(QStringLiteral("font: 12px \"宋体\", \"Noto Sans CJK SC\";"));
     pbt_top_ai = makeButton(frame_card_3, "pbt_top_ai", ":/res/AI.svg");
     pbt_favorite = makeButton(frame_card_3, "pbt_favorite", ":/res/favorite.svg");
     setPanelButtonSize(pbt_top_ai, false);

@@ -1,6 +1,7 @@
 #include "ui/MarketStatsWidget.h"
 
 #include "data/ConfigPath.h"
+#include "ui/FallbackFont.h"
 #include "ui/SparklineWidget.h"
 
 #include <QFrame>
@@ -74,7 +75,7 @@ void MarketStatsWidget::setupUi()
     setStyleSheet(QStringLiteral(
         "QWidget#MarketStatsWidget { background-color: #ffffff; }"
         "QFrame.DataCard { background-color: #fcfcfc; border-radius: 8px; border: 1px solid #f0f0f0; }"
-        "QLabel { font-family: \"Microsoft YaHei\"; }"
+        "QLabel { font-family: \"Microsoft YaHei\", \"Noto Sans CJK SC\"; }"
         "QLabel.CardTitle { color: #666666; font-size: 13px; }"
         "QLabel.CardValue { font-size: 22px; font-weight: bold; }"
         "QLabel[trend=\"up\"] { color: #F6465D; }"
@@ -88,7 +89,7 @@ void MarketStatsWidget::setupUi()
 
     lblMainTitle = new QLabel(this);
     lblMainTitle->setObjectName(QStringLiteral("lblMainTitle"));
-    QFont titleFont(QStringLiteral("Microsoft YaHei"), 12);
+    QFont titleFont = withCjkFallback(QFont(QStringLiteral("Microsoft YaHei"), 12));
     titleFont.setBold(true);
     lblMainTitle->setFont(titleFont);
     verticalLayout->addWidget(lblMainTitle);

@@ -59,7 +59,7 @@ QWidget *SearchHistoryPopup::rowWidget(const QString &text)
     row->setObjectName(QStringLiteral("historyCustomItem"));
     row->setStyleSheet(QStringLiteral(
         "QWidget#historyCustomItem { background: transparent; }"
-        "QWidget#historyCustomItem QLabel { color: black; font-size: 14px; font-family: 'Microsoft YaHei'; }"
+        "QWidget#historyCustomItem QLabel { color: black; font-size: 14px; font-family: 'Microsoft YaHei', 'Noto Sans CJK SC'; }"
         "QWidget#historyCustomItem:hover QLabel { color: #0066CC; font-weight: bold; }"));
     row->setAttribute(Qt::WA_Hover);
 

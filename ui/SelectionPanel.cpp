@@ -23,7 +23,7 @@ constexpr int MessageMs = 8000;
 
 const QString selectedLabelStyle = QStringLiteral(
     "QLabel { background-color: #E6F3FF; padding: 8px; border: 1px solid #B8D6F3; "
-    "border-radius: 4px; color: #0066CC; font: 12px \"SimSun\";}");
+    "border-radius: 4px; color: #0066CC; font: 12px \"SimSun\", \"Noto Sans CJK SC\";}");
 
 QTableWidgetItem *centredItem(QTableWidgetItem *item)
 {
