@@ -12,6 +12,8 @@ int lineEditWidthFor(QLineEdit *edit, const QStringList &texts)
         widest = qMax(widest, metrics.horizontalAdvance(text));
     // The size hint makes room for seventeen 'x'; all the rest of it surrounds the text.
     const int around = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    // A placeholder is drawn clear of the furthest left overhang of the font's characters.
+    const int overhang = qMax(0, -metrics.minLeftBearing());
     const int cursor = 2;
-    return around + widest + cursor;
+    return around + widest + overhang + cursor;
 }

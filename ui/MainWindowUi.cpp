@@ -20,6 +20,7 @@ namespace {
 
 constexpr int ControlMaxHeight = 40;
 constexpr int PanelButtonHeight = 30;
+constexpr int TitleGroupSideMargin = 3;
 
 QFrame *makeFrame(QWidget *parent, const char *name)
 {
@@ -50,6 +51,16 @@ void setPanelButtonSize(QPushButton *button, bool fixedHeight)
         button->setFixedHeight(PanelButtonHeight);
     else
         button->setMaximumHeight(PanelButtonHeight);
+}
+
+// The groups of the title bar sit close together, so that the whole bar keeps to the
+// window's least width; the style's own margins above and below stay.
+void narrowTitleGroup(QLayout *layout)
+{
+    QMargins margins = layout->contentsMargins();
+    margins.setLeft(TitleGroupSideMargin);
+    margins.setRight(TitleGroupSideMargin);
+    layout->setContentsMargins(margins);
 }
 
 } // namespace
@@ -115,6 +126,7 @@ void MainWindow::setupTitleBar()
     frame_2 = makeFrame(titleBar, "frame_2");
     auto *dateLayout = new QHBoxLayout(frame_2);
     dateLayout->setObjectName(QStringLiteral("horizontalLayout_4"));
+    narrowTitleGroup(dateLayout);
     dateEdit = new QDateEdit(frame_2);
     dateEdit->setObjectName(QStringLiteral("dateEdit"));
     dateEdit->setMinimumWidth(125);
@@ -130,6 +142,7 @@ void MainWindow::setupTitleBar()
     frame_3 = makeFrame(titleBar, "frame_3");
     auto *searchLayout = new QHBoxLayout(frame_3);
     searchLayout->setObjectName(QStringLiteral("horizontalLayout_5"));
+    narrowTitleGroup(searchLayout);
     lineEdit_search = new QLineEdit(frame_3);
     lineEdit_search->setObjectName(QStringLiteral("lineEdit_search"));
     lineEdit_search->setMaximumHeight(ControlMaxHeight);
@@ -138,6 +151,7 @@ void MainWindow::setupTitleBar()
     frame_4 = makeFrame(titleBar, "frame_4");
     auto *toolLayout = new QHBoxLayout(frame_4);
     toolLayout->setObjectName(QStringLiteral("horizontalLayout_6"));
+    narrowTitleGroup(toolLayout);
     pbt_showmyfavorites = makeButton(frame_4, "pbt_showmyfavorites", ":/res/favorite.svg");
     pbt_help = makeButton(frame_4, "pbt_help", ":/res/help.svg");
     pbt_userinfo = makeButton(frame_4, "pbt_userinfo", ":/res/info.svg");

@@ -11,10 +11,12 @@
 #include "ui/MainWindow.h"
 
 #include <QDateEdit>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
@@ -96,6 +98,27 @@ QStringList tableIds(const MainWindow &window)
     return idsOf(*child<QTableWidget>(window, QStringLiteral("tableWidget")));
 }
 
+// The width of the text area of the shown `edit`: a text too long for it, walked from its
+// start to its end, takes the cursor from one side of that area to the other.
+int textRoom(QLineEdit *edit)
+{
+    const auto cursorX = [edit](bool atEnd) {
+        atEnd ? edit->end(false) : edit->home(false);
+        edit->repaint(); // the edit scrolls when it paints
+        return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    edit->setText(QString(500, QLatin1Char('x')));
+    return cursorX(true) - cursorX(false);
+}
+
+// The room that `edit` needs to show its placeholder whole: it is drawn clear of the
+// furthest overhang to the left that a character of the font may have.
+int placeholderNeed(const QLineEdit *edit)
+{
+    const QFontMetrics metrics = edit->fontMetrics();
+    return metrics.horizontalAdvance(edit->placeholderText()) + qMax(0, -metrics.minLeftBearing());
+}
+
 QDateTime endOfYesterday()
 {
     return QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59));
@@ -130,6 +153,46 @@ private slots:
     void initTestCase() { initTrevanoResources(); }
     void init() { MarketFixture::clearAppData(); }
     void cleanupTestCase() { MarketFixture::clearAppData(); }
+
+    void fieldsShowTheirHintsWhole_data()
+    {
+        QTest::addColumn<QString>("analysis");
+        for (const char *key : {"volume", "advantage", "accumulation", "volumeanom"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+
+    // In the window at its own size and style, each parameter field shows its hint and the
+    // widest value it takes, and the search box its hint, without cutting them short...
+    void fieldsShowTheirHintsWhole()
+    {
+        QFETCH(QString, analysis);
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        loadAppStyleSheet();
+        const auto plainStyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        MainWindow window;
+        click(window, QStringLiteral("pbt_popup_") + analysis);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1300, 800));
+
+        const QList<QLineEdit *> edits = panelEdits(window);
+        QVERIFY(!edits.isEmpty());
+        for (QLineEdit *edit : edits) {
+            const bool isInt = qobject_cast<const QIntValidator *>(edit->validator());
+            const QString widest = isInt ? QStringLiteral("9999999") : QStringLiteral("10000.00");
+            const int need = qMax(placeholderNeed(edit), edit->fontMetrics().horizontalAdvance(widest));
+            QVERIFY2(textRoom(edit) >= need, qPrintable(edit->placeholderText()));
+        }
+
+        auto *search = child<QLineEdit>(window, QStringLiteral("lineEdit_search"));
+        search->setClearButtonEnabled(false); // the hint shows while the box is empty, without it
+        const QSignalBlocker quiet(search);
+        QVERIFY(textRoom(search) >= placeholderNeed(search));
+        // ... and the wider box still leaves the title bar room in the narrowest window.
+        QVERIFY(child<QWidget>(window, QStringLiteral("titleBar"))->minimumSizeHint().width()
+                <= window.minimumWidth());
+    }
 
     void constructionFillsTableWhileHidden()
     {

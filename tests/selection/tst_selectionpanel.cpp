@@ -154,7 +154,7 @@ private slots:
         QLabel *label = form.label_selected_id;
         QCOMPARE(label->text(), QStringLiteral("选中饰品: AK-47 | 红线 (久经沙场)\n（点击跳转）"));
         QVERIFY(label->styleSheet().contains(QLatin1String("background-color: #E6F3FF")));
-        QVERIFY(label->styleSheet().contains(QLatin1String("font: 12px \"SimSun\";")));
+        QVERIFY(label->styleSheet().contains(QLatin1String("font: 12px \"SimSun\", \"Noto Sans CJK SC\";")));
         QVERIFY(!label->isHidden());
         QVERIFY(!form.pbt_favorite->isHidden());
         QCOMPARE(form.pbt_favorite->text(), QStringLiteral("未收藏"));
