@@ -28,7 +28,7 @@ void TestItemCategoryIndex::classify_data()
     QTest::newRow("gloves") << QStringLiteral("★ 运动手套 | 迈阿密风云 (久经沙场)") << int(Gloves);
     QTest::newRow("hand wraps") << QStringLiteral("★ 裹手 | 森林色调 (略有磨损)") << int(Gloves);
     QTest::newRow("gloves win over sticker prefix") << QStringLiteral("印花驾驶手套 | x") << int(Gloves);
-    QTest::newRow("sticker") << QStringLiteral("印花 | 闪耀 | 2025年奥斯汀锦标赛") << int(Sticker);
+    QTest::newRow("sticker") << QStringLiteral("印花 | 闪耀 | 2025年瓦恩霍尔姆锦标赛") << int(Sticker);
     QTest::newRow("sticker after blanks") << QStringLiteral("  印花 | Foo") << int(Sticker);
     QTest::newRow("sticker beats weapon word") << QStringLiteral("印花 AWP | 狙击") << int(Sticker);
     QTest::newRow("sticker prefix only") << QStringLiteral("印花集") << int(Sticker);
@@ -38,9 +38,9 @@ void TestItemCategoryIndex::classify_data()
     QTest::newRow("weapon in capitals") << QStringLiteral("TEC-9 | 燃料喷射器") << int(Weapon);
     QTest::newRow("weapon word only after the bar") << QStringLiteral("涂鸦 | AK-47") << int(Other);
     QTest::newRow("container without bar") << QStringLiteral("命悬一线武器箱") << int(Box);
-    QTest::newRow("capsule") << QStringLiteral("2025年奥斯汀锦标赛传奇胶囊") << int(Box);
+    QTest::newRow("capsule") << QStringLiteral("2025年瓦恩霍尔姆锦标赛传奇胶囊") << int(Box);
     QTest::newRow("container word after the bar") << QStringLiteral("纪念品 | 炙热沙城 II 纪念包") << int(Box);
-    QTest::newRow("holo/foil capsule") << QStringLiteral("2020 RMR（全息/闪亮）") << int(Box);
+    QTest::newRow("holo/foil capsule") << QStringLiteral("2020 区域赛（全息/闪亮）") << int(Box);
     QTest::newRow("weapon beats container word") << QStringLiteral("AWP | 武器箱") << int(Weapon);
     QTest::newRow("sticker beats container word") << QStringLiteral("印花 | 胶囊") << int(Sticker);
     QTest::newRow("agent") << QStringLiteral("精英穆哈里克先生 | 执法者") << int(Other);

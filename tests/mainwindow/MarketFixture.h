@@ -16,9 +16,9 @@
 //   3  AWP | 二西莫夫 (略有磨损)                weapon   red          30
 //   4  ★ 蝴蝶刀 | 渐变之色 (崭新出厂)           knife    flat box     1000 (40 before)
 //   5  ★ 运动手套 | 潘多拉之盒 (战痕累累)       gloves   mixed        50
-//   6  印花 | 纳威 | 2020                       sticker  mixed        60
-//   7  印花 | 纳威（金色） | 2020               sticker  mixed        70
-//   8  印花 | 纳威（全息） | 2020               sticker  mixed        80
+//   6  印花 | 诺德维 | 2020                     sticker  mixed        60
+//   7  印花 | 诺德维（金色） | 2020             sticker  mixed        70
+//   8  印花 | 诺德维（全息） | 2020             sticker  mixed        80
 //   9  命悬一线武器箱                            box      mixed        90
 //  10  涂鸦 | 好运                               other    mixed        100
 class MarketFixture

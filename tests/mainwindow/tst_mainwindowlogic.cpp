@@ -67,15 +67,15 @@ private slots:
             << 4 << QStringList{"战痕累累"} << QStringList()
             << QStringList{"★ 运动手套 | 潘多拉之盒 (战痕累累)", "★ 运动手套 | 迈阿密风云"}
             << QStringList{"★ 运动手套 | 潘多拉之盒 (战痕累累)"};
-        const QStringList stickers = {"印花 | 纳威 | 2020", "印花 | 纳威（金色） | 2020",
-                                      "印花 | 纳威（全息） | 2020", "印花 | 纳威（闪亮）",
-                                      "印花 | 纳威（闪耀）"};
+        const QStringList stickers = {"印花 | 诺德维 | 2020", "印花 | 诺德维（金色） | 2020",
+                                      "印花 | 诺德维（全息） | 2020", "印花 | 诺德维（闪亮）",
+                                      "印花 | 诺德维（闪耀）"};
         QTest::newRow("sticker, plain and gold")
             << 2 << QStringList() << QStringList{"普通", "金色"} << stickers
-            << QStringList{"印花 | 纳威 | 2020", "印花 | 纳威（金色） | 2020"};
+            << QStringList{"印花 | 诺德维 | 2020", "印花 | 诺德维（金色） | 2020"};
         QTest::newRow("sticker, holo only")
             << 2 << QStringList() << QStringList{"全息"} << stickers
-            << QStringList{"印花 | 纳威（全息） | 2020"};
+            << QStringList{"印花 | 诺德维（全息） | 2020"};
         QTest::newRow("sticker category ignores wears")
             << 2 << QStringList{"崭新出厂"} << QStringList() << stickers << QStringList();
         QTest::newRow("weapon category ignores sticker types")

@@ -75,7 +75,7 @@ private slots:
         KLineDataMap market;
         QList<GoodsInfo> goods;
         const QStringList names = {"AK-47 | 红线 (久经沙场)", "AWP | 二西莫夫 (略有磨损)",
-                                   "印花 | 纳威 | 2020", "命悬一线武器箱"};
+                                   "印花 | 诺德维 | 2020", "命悬一线武器箱"};
         for (int i = 0; i < names.size(); ++i) {
             market.insert(QString::number(i + 1), series(i + 1));
             goods.append(GoodsInfo{i + 1, QStringLiteral("hash-%1").arg(i + 1), names.at(i)});

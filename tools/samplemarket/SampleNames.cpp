@@ -87,21 +87,24 @@ const Term gloveFinishes[] = {
     {"月色织物", "Lunar Weave"}, {"超导体", "Superconductor"}, {"薄荷", "Mint"},
     {"狩鹿", "Buckshot"}, {"双栖", "Amphibious"}, {"黄色斑纹", "Yellow-banded"}};
 
+// Invented teams (short name, full name) and player handles, in the shapes the market uses.
 const Term stickerSubjects[] = {
-    {"NAVI", "Natus Vincere"}, {"FaZe", "FaZe Clan"}, {"Vitality", "Vitality"}, {"G2", "G2 Esports"},
-    {"Spirit", "Team Spirit"}, {"MOUZ", "MOUZ"}, {"Liquid", "Team Liquid"}, {"Heroic", "Heroic"},
-    {"The MongolZ", "The MongolZ"}, {"Astralis", "Astralis"}, {"Cloud9", "Cloud9"},
-    {"ENCE", "ENCE"}, {"Virtus.pro", "Virtus.pro"}, {"Complexity", "Complexity Gaming"},
-    {"Eternal Fire", "Eternal Fire"}, {"s1mple", "s1mple"}, {"ZywOo", "ZywOo"}, {"NiKo", "NiKo"},
-    {"m0NESY", "m0NESY"}, {"donk", "donk"}, {"ropz", "ropz"}, {"device", "device"},
-    {"electroNic", "electroNic"}, {"b1t", "b1t"}, {"sh1ro", "sh1ro"}, {"Twistzz", "Twistzz"},
-    {"jL", "jL"}, {"broky", "broky"}, {"huNter-", "huNter-"}, {"Magisk", "Magisk"}};
+    {"NRDV", "Nordvane Esports"}, {"Ironquay", "Ironquay Gaming"}, {"Solvarr", "Solvarr"},
+    {"K5", "Kestrel Five"}, {"Redmarrow", "Team Redmarrow"}, {"OXBW", "OXBW"},
+    {"Tidewright", "Team Tidewright"}, {"Ashvane", "Ashvane"}, {"The Pale Comets", "The Pale Comets"},
+    {"Qelvora", "Qelvora"}, {"Lumen9", "Lumen9"}, {"HLCN", "HLCN"}, {"Granite.owl", "Granite.owl"},
+    {"Sablecrest", "Sablecrest Gaming"}, {"Umber Tide", "Umber Tide"}, {"qw1xel", "qw1xel"},
+    {"VorTan", "VorTan"}, {"Pelkaro", "Pelkaro"}, {"z1ntra", "z1ntra"}, {"brevv", "brevv"},
+    {"kaltz", "kaltz"}, {"tenebrix", "tenebrix"}, {"uLtrik", "uLtrik"}, {"f0xgl1nt", "f0xgl1nt"},
+    {"sn4pw1re", "sn4pw1re"}, {"Morvaxx", "Morvaxx"}, {"oR", "oR"}, {"jaxxo", "jaxxo"},
+    {"drelm-", "drelm-"}, {"Quorrin", "Quorrin"}};
 
+// Invented tournaments: a year and a made-up host city.
 const Term events[] = {
-    {"2025年奥斯汀锦标赛", "Austin 2025"}, {"2024年上海锦标赛", "Shanghai 2024"},
-    {"2024年哥本哈根锦标赛", "Copenhagen 2024"}, {"2023年巴黎锦标赛", "Paris 2023"},
-    {"2022年里约锦标赛", "Rio 2022"}, {"2022年安特卫普锦标赛", "Antwerp 2022"},
-    {"2021年斯德哥尔摩锦标赛", "Stockholm 2021"}};
+    {"2025年瓦恩霍尔姆锦标赛", "Varnholm 2025"}, {"2024年奎尔波特锦标赛", "Quellport 2024"},
+    {"2024年德拉维克锦标赛", "Dravik 2024"}, {"2023年伦米尔锦标赛", "Lunmere 2023"},
+    {"2022年凯斯特罗锦标赛", "Kestrow 2022"}, {"2022年奥斯特万锦标赛", "Ostrevan 2022"},
+    {"2021年索尔维尔锦标赛", "Sorvale 2021"}};
 
 const Term cases[] = {
     {"命悬一线武器箱", "Fracture Case"}, {"反冲武器箱", "Recoil Case"},
@@ -125,7 +128,7 @@ const Term otherContainers[] = {
     {"音乐盒集 | 大师之作", "Masterminds Music Kit Box"},
     {"音乐盒集 | 未来之声", "Initiators Music Kit Box"},
     {"金属布章包", "Metal Skill Group Patch Pack"},
-    {"2020 RMR 挑战者（全息/闪亮）", "2020 RMR Challengers (Holo/Foil)"},
+    {"2020 区域赛挑战者（全息/闪亮）", "2020 Regional Challengers (Holo/Foil)"},
     {"封装的涂鸦 | 嘘声", "Sealed Graffiti | Boo"},
     {"封装的涂鸦 | 好球", "Sealed Graffiti | Nice Shot"}};
 
@@ -137,7 +140,7 @@ const Term others[] = {
     {"精锐捕兽者索尔曼 | 游击队", "Trapper Aggressor | Guerrilla Warfare"},
     {"涂鸦 | 小心（战场绿）", "Graffiti | Watch Me (Battle Green)"},
     {"涂鸦 | GG（砖红）", "Graffiti | GG (Brick Red)"},
-    {"音乐盒 | Daniel Sadowski - 全金属", "Music Kit | Daniel Sadowski, Total Domination"},
+    {"音乐盒 | Marek Vellin - 全金属", "Music Kit | Marek Vellin, Total Domination"},
     {"音乐盒 | 大师之作", "Music Kit | Masterminds"},
     {"布章 | 渡鸦", "Patch | Crow"}, {"布章 | 黄金之鹰", "Patch | Golden Eagle"},
     {"通行证 | 激流大行动", "Operation Riptide Pass"}};
