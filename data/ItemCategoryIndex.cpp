@@ -4,9 +4,68 @@
 
 namespace {
 
+// Qt matches case-insensitively one UTF-16 unit at a time, each folded by QChar::toCaseFolded.
+// Folding a text of the Basic Multilingual Plane that way once, and the words once, lets every
+// further search be an exact one with the same answer. False (and `folded` unusable) for a text
+// with surrogates, which Qt folds as pairs.
+bool foldByUnit(const QString &text, QString &folded)
+{
+    folded = text;
+    QChar *unit = folded.data();
+    for (const QChar *end = unit + folded.size(); unit != end; ++unit) {
+        if (unit->isSurrogate())
+            return false;
+        *unit = unit->toCaseFolded();
+    }
+    return true;
+}
+
+// A word list with its words folded as foldByUnit() folds (the words hold no surrogates).
+struct WordList
+{
+    WordList(std::initializer_list<QString> list)
+        : words(list)
+    {
+        for (const QString &word : words) {
+            QString foldedWord;
+            foldByUnit(word, foldedWord);
+            folded << foldedWord;
+        }
+    }
+
+    QStringList words;
+    QStringList folded;
+};
+
+// A text searched for the words of several lists, ignoring letter case.
+class FoldedText
+{
+public:
+    explicit FoldedText(const QString &text)
+        : text(text), exact(foldByUnit(text, folded))
+    {
+    }
+
+    bool containsAny(const WordList &list) const
+    {
+        if (!exact)
+            return ItemCategoryIndex::containsAny(text, list.words);
+        for (const QString &word : list.folded) {
+            if (folded.contains(word, Qt::CaseSensitive))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const QString &text;
+    QString folded;
+    bool exact;
+};
+
 struct WordLists
 {
-    const QStringList knives{
+    const WordList knives{
         QStringLiteral("蝴蝶刀"), QStringLiteral("M9刺刀"), QStringLiteral("爪子刀"),
         QStringLiteral("廓尔喀刀"), QStringLiteral("骷髅匕首"), QStringLiteral("刺刀"),
         QStringLiteral("锯齿爪刀"), QStringLiteral("流浪者匕首"), QStringLiteral("折叠刀"),
@@ -14,11 +73,11 @@ struct WordLists
         QStringLiteral("猎杀者匕首"), QStringLiteral("系绳匕首"), QStringLiteral("求生匕首"),
         QStringLiteral("弯刀"), QStringLiteral("暗影双匕"), QStringLiteral("鲍伊猎刀"),
         QStringLiteral("穿肠刀"), QStringLiteral("折刀")};
-    const QStringList gloves{
+    const WordList gloves{
         QStringLiteral("驾驶手套"), QStringLiteral("血猎手套"), QStringLiteral("运动手套"),
         QStringLiteral("专业手套"), QStringLiteral("摩托手套"), QStringLiteral("狂牙手套"),
         QStringLiteral("九头蛇手套"), QStringLiteral("裹手")};
-    const QStringList weapons{
+    const WordList weapons{
         QStringLiteral("沙漠之鹰"), QStringLiteral("USP 消音版"), QStringLiteral("格洛克 18 型"),
         QStringLiteral("P2000"), QStringLiteral("P250"), QStringLiteral("FN57"),
         QStringLiteral("R8 左轮手枪"), QStringLiteral("Tec-9"), QStringLiteral("双持贝瑞塔"),
@@ -31,7 +90,7 @@ struct WordLists
         QStringLiteral("PP-野牛"), QStringLiteral("MP5-SD"), QStringLiteral("XM1014"),
         QStringLiteral("MAG-7"), QStringLiteral("截短霰弹枪"), QStringLiteral("新星"),
         QStringLiteral("M249"), QStringLiteral("内格夫")};
-    const QStringList containers{
+    const WordList containers{
         QStringLiteral("胶囊"), QStringLiteral("音乐盒集"), QStringLiteral("武器箱"),
         QStringLiteral("纪念包"), QStringLiteral("封装的"), QStringLiteral("（全息/闪亮）"),
         QStringLiteral("收藏包"), QStringLiteral("布章包")};
@@ -71,15 +130,16 @@ int ItemCategoryIndex::classifyItem(const QString &key) const
     const QString name = names->goodsName(id);
     const QString baseName = name.section(QLatin1Char('|'), 0, 0).trimmed();
     const WordLists &lists = wordLists();
-    if (containsAny(baseName, lists.knives))
+    const FoldedText base(baseName);
+    if (base.containsAny(lists.knives))
         return Knife;
-    if (containsAny(baseName, lists.gloves))
+    if (base.containsAny(lists.gloves))
         return Gloves;
     if (baseName.startsWith(QStringLiteral("印花")))
         return Sticker;
-    if (containsAny(baseName, lists.weapons))
+    if (base.containsAny(lists.weapons))
         return Weapon;
-    if (containsAny(name, lists.containers))
+    if (FoldedText(name).containsAny(lists.containers))
         return Box;
     return Other;
 }

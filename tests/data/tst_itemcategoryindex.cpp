@@ -36,6 +36,11 @@ void TestItemCategoryIndex::classify_data()
     QTest::newRow("weapon with StatTrak") << QStringLiteral("StatTrak™ M4A1 消音型 | 氮化处理 (破损不堪)") << int(Weapon);
     QTest::newRow("weapon in small letters") << QStringLiteral("ak-47 | 二西莫夫") << int(Weapon);
     QTest::newRow("weapon in capitals") << QStringLiteral("TEC-9 | 燃料喷射器") << int(Weapon);
+    QTest::newRow("weapon with a Kelvin sign") << QStringLiteral("A\u212A-47 | 红线") << int(Weapon);
+    QTest::newRow("weapon after a character outside the BMP")
+        << QStringLiteral("\U0001D49C mp9 | x") << int(Weapon);
+    QTest::newRow("container after a character outside the BMP")
+        << QStringLiteral("\U0001D49C 武器箱") << int(Box);
     QTest::newRow("weapon word only after the bar") << QStringLiteral("涂鸦 | AK-47") << int(Other);
     QTest::newRow("container without bar") << QStringLiteral("命悬一线武器箱") << int(Box);
     QTest::newRow("capsule") << QStringLiteral("2025年瓦恩霍尔姆锦标赛传奇胶囊") << int(Box);
