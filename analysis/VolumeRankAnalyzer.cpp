@@ -4,8 +4,22 @@
 #include "data/GoodsNameResolver.h"
 
 #include <QTableWidget>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+
+namespace {
+
+// An item and the latest K-line of its cut series, when the cut kept any.
+struct LatestKLine
+{
+    const QString *key = nullptr;
+    const QVector<KLineData> *series = nullptr;
+    bool found = false;
+    KLineData kline;
+};
+
+} // namespace
 
 VolumeRankAnalyzer::VolumeRankAnalyzer(QObject *parent)
     : IAnalyzer(parent)
@@ -41,19 +55,31 @@ void VolumeRankAnalyzer::analyze()
     table.clearRows();
 
     results.clear();
+    // The date cut reads every K-line of the market (it checks each series' order), which makes
+    // it the bulk of a run: the items are cut on all cores, then judged in hash order.
+    QVector<LatestKLine> latest;
+    latest.reserve(data->size());
     for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
-        if (it.value().isEmpty())
+        if (!it.value().isEmpty())
+            latest.append({&it.key(), &it.value(), false, {}});
+    }
+    QtConcurrent::blockingMap(latest, [this](LatestKLine &item) {
+        const KLineSpan series = cutSeries(*item.series);
+        if (!series.isEmpty()) {
+            item.found = true;
+            item.kline = series.last();
+        }
+    });
+    for (const LatestKLine &item : qAsConst(latest)) {
+        if (!item.found)
             continue;
-        const KLineSpan series = cutSeries(it.value());
-        if (series.isEmpty())
-            continue;
-        const KLineData &latest = series.last();
+        const KLineData &kline = item.kline;
         // The limits see the full 64-bit volume; a NaN close fails neither price test.
-        if (latest.volume < minVolume || latest.volume > maxVolume || latest.close < minPrice
-            || latest.close > maxPrice)
+        if (kline.volume < minVolume || kline.volume > maxVolume || kline.close < minPrice
+            || kline.close > maxPrice)
             continue;
-        results.append({it.key(), names->goodsName(it.key().toInt(nullptr, 10)),
-                        int(latest.volume), latest.close, latest.date});
+        results.append({*item.key, names->goodsName(item.key->toInt(nullptr, 10)), int(kline.volume),
+                        kline.close, kline.date});
     }
 
     std::sort(results.begin(), results.end(),
