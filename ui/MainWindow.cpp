@@ -625,7 +625,7 @@ void MainWindow::loadData()
     buildParamPanel(VolumeRankAnalysis);
     on_pbt_applyparam_clicked();
     if (ui->tableWidget->rowCount() > 0)
-        ui->tableWidget->selectRow(0);
+        selectionPanel->showRow(0);
 }
 
 void MainWindow::showDataTimeRange()

@@ -47,6 +47,9 @@ public slots:
     // panels, and the chart is not built a second time.
     void showKLineForRow(int row);
     void showMarketStatsForRow(int row);
+    // Selects the row and shows its chart and statistics, each built once, also when the row
+    // was selected already (the panels then follow the data as it is now).
+    void showRow(int row);
     void showPrevious();
     void showNext();
     void popOutChart();
@@ -65,7 +68,6 @@ protected:
 
 private:
     void setupResultTable();
-    void showRow(int row);
     void setFavoriteButton(bool favorite);
     QString nameOf(const QString &id) const;
     const QVector<KLineData> *seriesOf(const QString &id) const;

@@ -12,10 +12,12 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // The selected-item panels, the search and the favorites inside the real main window, over a
 // market file and a name file written the way the program reads them.
@@ -181,6 +183,50 @@ private slots:
         QCOMPARE(table->rowCount(), 1);
         QTest::qWait(50);
         QCOMPARE(bucket.requestCount(), 1); // a new start does not upload an unchanged file
+    }
+
+    // A reload whose run leaves the table as it was (here the custom screen has no rule yet)
+    // still shows the first row from the new load, also when that row was selected already.
+    void reloadShowsFirstRowFromNewLoad()
+    {
+        MainWindow window;
+        auto *table = window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        auto *statsCard = window.findChild<QWidget *>(QStringLiteral("frame_card_5"));
+        QCOMPARE(table->selectionModel()->selectedRows().constFirst().row(), 0);
+        const QString id = table->item(0, 1)->text();
+        window.findChild<QAbstractButton *>(QStringLiteral("pbt_popup_custom"))->click();
+
+        KLineDataMap market;
+        for (int i = 1; i <= 4; ++i)
+            market.insert(QString::number(i), series(i));
+        QVector<KLineData> changed = series(id.toInt());
+        changed.last().close = 555.0;
+        market.insert(id, changed);
+        const QString marketFile = appData() + QStringLiteral("/kline_cache.bin");
+        QVERIFY(KlineCacheWriter::saveMarketFile(marketFile, market));
+
+        QStringList boxes;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&boxes] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        answer.start(5);
+        window.loadData();
+        answer.stop();
+        market.insert(id, series(id.toInt()));
+        QVERIFY(KlineCacheWriter::saveMarketFile(marketFile, market));
+
+        QCOMPARE(boxes, QStringList{QStringLiteral("请先点击设置按钮，配置筛选条件！")});
+        QCOMPARE(table->item(0, 1)->text(), id);
+        QCOMPARE(table->selectionModel()->selectedRows().constFirst().row(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<MarketStatsWidget *> stats =
+            statsCard->findChildren<MarketStatsWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(stats.size(), 1);
+        QCOMPARE(stats.constFirst()->stats().windowCloses.constLast(), 555.0);
     }
 };
 
