@@ -2,6 +2,9 @@
 
 #include "data/GoodsNameResolver.h"
 
+#include <QVector>
+#include <QtConcurrent/QtConcurrentMap>
+
 namespace {
 
 // Qt matches case-insensitively one UTF-16 unit at a time, each folded by QChar::toCaseFolded.
@@ -162,12 +165,24 @@ void ItemCategoryIndex::build(const KLineDataMap &data)
     for (int category = Weapon; category <= Other; ++category)
         mapOf(category).clear();
 
-    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+    // Names are classified on all cores; the maps are then filled in hash order as before.
+    struct Entry
+    {
+        KLineDataMap::const_iterator it;
+        int category;
+    };
+    QVector<Entry> entries;
+    entries.reserve(data.size());
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it)
+        entries.append({it, Other});
+    QtConcurrent::blockingMap(entries, [this](Entry &entry) { entry.category = classifyItem(entry.it.key()); });
+
+    categoryByKey.reserve(data.size());
+    for (const Entry &entry : qAsConst(entries)) {
         // A key held twice comes newest first; keep the series a lookup in `data` finds.
-        if (categoryByKey.contains(it.key()))
+        if (categoryByKey.contains(entry.it.key()))
             continue;
-        const int category = classifyItem(it.key());
-        categoryByKey.insert(it.key(), category);
-        mapOf(category).insert(it.key(), it.value());
+        categoryByKey.insert(entry.it.key(), entry.category);
+        mapOf(entry.category).insert(entry.it.key(), entry.it.value());
     }
 }
