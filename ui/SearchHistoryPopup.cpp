@@ -1,10 +1,12 @@
 #include "ui/SearchHistoryPopup.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 SearchHistoryPopup::SearchHistoryPopup(QWidget *parent)
@@ -60,8 +62,9 @@ QWidget *SearchHistoryPopup::rowWidget(const QString &text)
     row->setStyleSheet(QStringLiteral(
         "QWidget#historyCustomItem { background: transparent; }"
         "QWidget#historyCustomItem QLabel { color: black; font-size: 14px; font-family: 'Microsoft YaHei', 'Noto Sans CJK SC'; }"
-        "QWidget#historyCustomItem:hover QLabel { color: #0066CC; font-weight: bold; }"));
-    row->setAttribute(Qt::WA_Hover);
+        "QWidget#historyCustomItem QLabel[hovered=\"true\"] { color: #0066CC; font-weight: bold; }"));
+    // A style sheet cannot select a label by its row's hover state: the row marks its label.
+    row->installEventFilter(this);
 
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 8, 0);
@@ -81,6 +84,18 @@ QWidget *SearchHistoryPopup::rowWidget(const QString &text)
     connect(remove, &QPushButton::clicked, this, [this, text] { emit entryDeleted(text); });
     layout->addWidget(remove);
     return row;
+}
+
+bool SearchHistoryPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        if (auto *label = watched->findChild<QLabel *>()) {
+            label->setProperty("hovered", event->type() == QEvent::Enter);
+            label->style()->unpolish(label);
+            label->style()->polish(label);
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void SearchHistoryPopup::showEntries(const QStringList &texts, QWidget *anchor)

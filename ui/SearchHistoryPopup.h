@@ -29,6 +29,9 @@ signals:
     void entryPicked(const QString &text);
     void entryDeleted(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *rowWidget(const QString &text);
 

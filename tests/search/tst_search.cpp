@@ -6,6 +6,7 @@
 #include "ui/SearchHistoryPopup.h"
 #include "tests/support/TestMain.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -269,6 +270,35 @@ private slots:
         QVERIFY(popup->isVisible());
         elsewhere.setFocus();
         QVERIFY(!popup->isVisible());
+    }
+
+    // A history row's text is black and plain, and blue and bold only under the pointer.
+    void historyRowHighlightsUnderThePointer()
+    {
+        QWidget window;
+        QLineEdit box(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SearchHistoryPopup popup(&window);
+        popup.showEntries({QStringLiteral("ak")}, &box);
+        QWidget *row = popup.list()->itemWidget(popup.list()->item(0));
+        QCOMPARE(row->objectName(), QStringLiteral("historyCustomItem"));
+        QLabel *label = row->findChild<QLabel *>();
+        QVERIFY(label);
+
+        const auto look = [label] {
+            label->ensurePolished();
+            return qMakePair(label->palette().color(QPalette::WindowText).name(), label->font().bold());
+        };
+        const auto plain = qMakePair(QStringLiteral("#000000"), false);
+        const auto highlighted = qMakePair(QStringLiteral("#0066cc"), true);
+        QCOMPARE(look(), plain);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(row, &enter);
+        QCOMPARE(look(), highlighted);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QCOMPARE(look(), plain);
     }
 };
 
