@@ -90,7 +90,8 @@ bool AccumulationAnalyzer::screen(const QString &id, const KLineSpan &series,
                                   AccumulationResult &result) const
 {
     const int count = series.size();
-    if (count <= days)
+    // An empty series has no last day, whatever the box length (a negative one included).
+    if (count <= days || count == 0)
         return false;
     const KLineData &last = series.last();
     if (!(last.open > minimumPrice) || !(last.close > minimumPrice) || !(last.low > minimumPrice))

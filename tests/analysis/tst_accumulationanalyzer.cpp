@@ -43,6 +43,8 @@ private slots:
     void boxVolumes_data();
     void boxVolumes();
     void boxWithoutPositiveBottomIsNotListed();
+    void boxLengthBelowOne_data();
+    void boxLengthBelowOne();
     void dateCut_data();
     void dateCut();
     void silentRunLeavesTheTable();
@@ -167,6 +169,27 @@ void TestAccumulationAnalyzer::boxWithoutPositiveBottomIsNotListed()
     }
     market.insert(goldenId, series);
     run(0);
+}
+
+void TestAccumulationAnalyzer::boxLengthBelowOne_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::newRow("no box") << 0;
+    QTest::newRow("negative box length") << -1; // a hand-edited settings file can hold it
+}
+
+// Without a box nothing is listed, and a series with no K-line up to the analysis day (or none
+// at all) is passed over like any other: it has no last day to look at.
+void TestAccumulationAnalyzer::boxLengthBelowOne()
+{
+    QFETCH(int, days);
+
+    market.insert(goldenId, goldenSeries());
+    market.insert(QStringLiteral("1002"), {kline(analysisDay().addDays(1), 10, 10, 10, 10, 100)});
+    market.insert(QStringLiteral("1003"), {});
+    analyzer->setDays(days);
+    run(0);
+    QVERIFY(analyzer->results().isEmpty());
 }
 
 void TestAccumulationAnalyzer::dateCut_data()
