@@ -370,7 +370,9 @@ void SelectionPanel::onLabelClicked()
 
 bool SelectionPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->label_selected_id && event->type() == QEvent::MouseButtonRelease
+    // The event type first: the form is gone while the window's children are destroyed, and
+    // the label still sends events through this filter then.
+    if (event->type() == QEvent::MouseButtonRelease && watched == ui->label_selected_id
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (!pageUrl.isEmpty())
             QDesktopServices::openUrl(pageUrl);
