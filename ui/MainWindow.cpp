@@ -48,6 +48,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -604,15 +605,22 @@ void MainWindow::loadData()
 
     // A file that cannot be read leaves the previous load in place, whole: data sets,
     // resolver, categories and counts keep agreeing with each other.
+    // The item names are read while the market file loads; nothing else waits on either.
+    QFuture<QList<GoodsInfo>> goodsRead = QtConcurrent::run([this] {
+        QList<GoodsInfo> goods;
+        QString lastUpdate;
+        goodsCache->loadGoodsCache(goods, lastUpdate);
+        return goods;
+    });
     KLineDataMap loaded;
-    if (!loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded))
+    if (!loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded)) {
+        goodsRead.waitForFinished();
         return;
+    }
     allData = std::move(loaded);
     filteredData = allData;
 
-    goodsList.clear();
-    QString lastUpdate;
-    goodsCache->loadGoodsCache(goodsList, lastUpdate);
+    goodsList = goodsRead.result();
     nameResolvers.push_back(std::make_unique<GoodsNameResolver>(goodsList));
     nameResolver = nameResolvers.back().get();
 
