@@ -78,8 +78,7 @@ void VolumeRankAnalyzer::analyze()
         if (kline.volume < minVolume || kline.volume > maxVolume || kline.close < minPrice
             || kline.close > maxPrice)
             continue;
-        results.append({*item.key, names->goodsName(item.key->toInt(nullptr, 10)), int(kline.volume),
-                        kline.close, kline.date});
+        results.append({*item.key, QString(), int(kline.volume), kline.close, kline.date});
     }
 
     std::sort(results.begin(), results.end(),
@@ -88,6 +87,9 @@ void VolumeRankAnalyzer::analyze()
               });
     if (results.size() > topN)
         results.erase(results.begin() + topN, results.end());
+    // Only the records kept are named; the ranking never looks at names.
+    for (VolumeRankRecord &record : results)
+        record.name = names->goodsName(record.id.toInt(nullptr, 10));
 
     fillTable();
     table.finishRows(3, Qt::DescendingOrder);
