@@ -93,10 +93,17 @@ void ResultTable::finishRows(int column, Qt::SortOrder order)
         return;
     filling = false;
     // Rows were written in rank order, which is also the order of column 0 ascending.
-    if (table->rowCount() > 0)
-        sortAndSize(column, order);
-    else
+    if (table->rowCount() > 0) {
+        // Sorting is off here, so the indicator moves to `column` without a sort; turning sorting
+        // on then sorts the rows by it, once. (sortByColumn() would sort them once more, and
+        // turning sorting on first would sort by the indicator that clearRows() cleared.)
+        QHeaderView *header = table->horizontalHeader();
+        header->setSortIndicator(column, order);
+        table->setSortingEnabled(true);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    } else {
         sortAndSize(0, Qt::AscendingOrder);
+    }
 }
 
 void ResultTable::sortAndSize(int column, Qt::SortOrder order)
