@@ -603,8 +603,6 @@ void MainWindow::loadData()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(folder);
 
-    // A file that cannot be read leaves the previous load in place, whole: data sets,
-    // resolver, categories and counts keep agreeing with each other.
     // The item names are read while the market file loads; nothing else waits on either.
     QFuture<QList<GoodsInfo>> goodsRead = QtConcurrent::run([this] {
         QList<GoodsInfo> goods;
@@ -612,6 +610,8 @@ void MainWindow::loadData()
         goodsCache->loadGoodsCache(goods, lastUpdate);
         return goods;
     });
+    // A file that cannot be read leaves the previous load in place, whole: data sets,
+    // resolver, categories and counts keep agreeing with each other.
     KLineDataMap loaded;
     if (!loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded)) {
         goodsRead.waitForFinished();
