@@ -56,7 +56,7 @@ KLineSpan KLineSpan::cut(const KLineData *first, const KLineData *last, const Da
 
     KLineSpan span;
     span.inOrder = true;
-    // Compare in the K-lines' own time spec (see DateBound).
+    // Compare in the K-lines' own timeSpec (see DateBound).
     const QDateTime *lower = from.isValid() ? &from.matching(first->date) : nullptr;
     const QDateTime *upper = to.isValid() ? &to.matching(first->date) : nullptr;
     span.owned.reserve(int(last - first));
@@ -89,7 +89,7 @@ KLineSpan KLineSpan::stretch(const KLineData *first, const KLineData *last, cons
     span.inOrder = true;
     if (first == last)
         return span;
-    // Compare in the K-lines' own time spec (see DateBound).
+    // Compare in the K-lines' own timeSpec (see DateBound).
     if (from.isValid()) {
         const QDateTime &lower = from.matching(first->date);
         first = std::partition_point(first, last,

@@ -16,7 +16,7 @@ constexpr qint32 marketFileVersion = 1;
 
 // Smallest possible sizes on disk; a count that the bytes left cannot hold is damage.
 constexpr qint64 minimumEntrySize = 4 + 4;           // key length, K-line count
-constexpr qint64 recordHeadSize = 8 + 4 + 1;         // Julian day, msecs, time spec
+constexpr qint64 recordHeadSize = 8 + 4 + 1;         // Julian day, msecs, timeSpec
 constexpr qint64 recordBodySize = 4 * 8 + 8;         // four prices, volume
 constexpr qint64 minimumRecordSize = recordHeadSize + recordBodySize;
 
@@ -106,30 +106,30 @@ class DateTimeCache
 public:
     DateTimeCache() : table(slotCount) {}
 
-    QDateTime dateTime(qint64 julianDay, quint32 msecs, qint8 spec, qint32 offset)
+    QDateTime dateTime(qint64 julianDay, quint32 msecs, qint8 timeSpec, qint32 offset)
     {
         Slot &slot = table[(quint64(julianDay) ^ (msecs >> 10) ^ quint32(offset)) & (slotCount - 1)];
         if (!slot.used || slot.julianDay != julianDay || slot.msecs != msecs
-            || slot.spec != spec || slot.offset != offset) {
-            slot = {julianDay, msecs, offset, spec, true, build(julianDay, msecs, spec, offset, {})};
+            || slot.timeSpec != timeSpec || slot.offset != offset) {
+            slot = {julianDay, msecs, offset, timeSpec, true, build(julianDay, msecs, timeSpec, offset, {})};
         }
         return slot.value;
     }
 
     // As QDataStream builds it: an out-of-range day or time is an invalid QDate or QTime.
-    static QDateTime build(qint64 julianDay, quint32 msecs, qint8 spec, qint32 offset,
+    static QDateTime build(qint64 julianDay, quint32 msecs, qint8 timeSpec, qint32 offset,
                            const QTimeZone &zone)
     {
         const QDate date = QDate::fromJulianDay(julianDay);
         const QTime time = msecs < quint32(msecsPerDay) ? QTime::fromMSecsSinceStartOfDay(int(msecs))
                                                         : QTime();
-        switch (spec) {
+        switch (timeSpec) {
         case Qt::OffsetFromUTC:
             return QDateTime(date, time, Qt::OffsetFromUTC, offset);
         case Qt::TimeZone:
             return QDateTime(date, time, zone);
         default:
-            return QDateTime(date, time, Qt::TimeSpec(spec));
+            return QDateTime(date, time, Qt::TimeSpec(timeSpec));
         }
     }
 
@@ -141,7 +141,7 @@ private:
         qint64 julianDay = 0;
         quint32 msecs = 0;
         qint32 offset = 0;
-        qint8 spec = 0;
+        qint8 timeSpec = 0;
         bool used = false;
         QDateTime value;
     };
@@ -181,29 +181,29 @@ bool readDateTime(BufferedReader &in, DateTimeCache &cache, QDateTime &dateTime)
         return false;
     const qint64 julianDay = qFromBigEndian<qint64>(head);
     const quint32 msecs = qFromBigEndian<quint32>(head + 8);
-    const qint8 spec = qint8(head[12]);
+    const qint8 timeSpec = qint8(head[12]);
 
-    switch (spec) {
+    switch (timeSpec) {
     case Qt::LocalTime:
     case Qt::UTC:
-        dateTime = cache.dateTime(julianDay, msecs, spec, 0);
+        dateTime = cache.dateTime(julianDay, msecs, timeSpec, 0);
         return true;
     case Qt::OffsetFromUTC: {
         qint32 offset;
         if (!in.readBigEndian(offset))
             return false;
-        dateTime = cache.dateTime(julianDay, msecs, spec, offset);
+        dateTime = cache.dateTime(julianDay, msecs, timeSpec, offset);
         return true;
     }
     case Qt::TimeZone: {
         QTimeZone zone;
         if (!in.readTimeZone(zone))
             return false;
-        dateTime = DateTimeCache::build(julianDay, msecs, spec, 0, zone);
+        dateTime = DateTimeCache::build(julianDay, msecs, timeSpec, 0, zone);
         return true;
     }
     default:
-        return false; // no time spec Qt knows: the rest of the record cannot be located
+        return false; // no timeSpec Qt knows: the rest of the record cannot be located
     }
 }
 

@@ -202,7 +202,7 @@ void TestAnalyzerFrame::dateCutOrder()
 void TestAnalyzerFrame::spanCutMatchesCopyingCut_data()
 {
     QTest::addColumn<QString>("shape");
-    QTest::addColumn<Qt::TimeSpec>("spec");
+    QTest::addColumn<Qt::TimeSpec>("timeSpec");
     QTest::addColumn<bool>("endValid");
     for (const char *shape : {"in order", "shuffled", "in order with repeated days"}) {
         QTest::addRow("%s, local", shape) << QString::fromLatin1(shape) << Qt::LocalTime << true;
@@ -212,16 +212,16 @@ void TestAnalyzerFrame::spanCutMatchesCopyingCut_data()
 }
 
 // The cut that avoids copies must keep exactly the K-lines of the copying cut, in date order,
-// whatever the order and the time spec of the series.
+// whatever the order and the timeSpec of the series.
 void TestAnalyzerFrame::spanCutMatchesCopyingCut()
 {
     QFETCH(QString, shape);
-    QFETCH(Qt::TimeSpec, spec);
+    QFETCH(Qt::TimeSpec, timeSpec);
     QFETCH(bool, endValid);
 
     QRandomGenerator random(7);
     QVector<KLineData> series;
-    const QDateTime first(analysisDay().addDays(-40), QTime(6, 0), spec);
+    const QDateTime first(analysisDay().addDays(-40), QTime(6, 0), timeSpec);
     for (int i = 0; i < 80; ++i) {
         const int day = shape.contains(QLatin1String("repeated")) ? i / 2 : i;
         series << kline(first.addSecs(qint64(day) * 86400 + 3600 * (i % 5)), 1, 1, 1, i, i);

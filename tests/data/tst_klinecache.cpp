@@ -35,7 +35,7 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// QDateTime's == compares instants only; a loaded K-line must also keep its spec and zone.
+// QDateTime's == compares instants only; a loaded K-line must also keep its timeSpec and zone.
 bool sameKLine(const KLineData &a, const KLineData &b)
 {
     return a.date == b.date && a.date.isValid() == b.date.isValid()
@@ -204,7 +204,7 @@ void TestKlineCache::damage_data()
         for (const KLineData &line : entries[0].second)
             w.writeKLine(line);
     });
-    QTest::newRow("unknown time spec") << fileWith([&](KlineCacheWriter &w) {
+    QTest::newRow("unknown timeSpec") << fileWith([&](KlineCacheWriter &w) {
         w.writeHeader();
         w.writeCount(1);
         w.writeKey(QStringLiteral("101"));

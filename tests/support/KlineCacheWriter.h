@@ -10,7 +10,7 @@
 class QIODevice;
 
 // Writes kline_cache.bin byte for byte, value by value, so that fixtures can keep the
-// entry order, repeat keys, use every time spec and be damaged on purpose. Qt's container
+// entry order, repeat keys, use every timeSpec and be damaged on purpose. Qt's container
 // operator is never used: it would reorder the entries.
 class KlineCacheWriter
 {
@@ -25,7 +25,7 @@ public:
     void writeHeader(qint32 magic = Magic, qint32 version = Version);
     void writeCount(quint32 count);          // an item count or a K-line count
     void writeKey(const QString &key);       // length in bytes, then UTF-16 big-endian
-    void writeKLine(const KLineData &line);  // in the time spec of its date
+    void writeKLine(const KLineData &line);  // in the timeSpec of its date
     void writeEntry(const QString &key, const QVector<KLineData> &lines);
     void writeRaw(const QByteArray &bytes);
     // Header, item count, then the entries in the order given.
