@@ -1,0 +1,105 @@
+#include "account/BackendClient.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+QString BackendReply::serverError(const QString &fallback) const
+{
+    const QJsonValue error = json.value(QStringLiteral("error"));
+    if (error.isString() && !error.toString().isEmpty())
+        return error.toString();
+    return fallback;
+}
+
+BackendClient::BackendClient(QObject *parent)
+    : BackendClient(ServiceSettings(), parent)
+{
+}
+
+BackendClient::BackendClient(const ServiceSettings &settings, QObject *parent)
+    : QObject(parent)
+    , network(new QNetworkAccessManager(this))
+    , baseUrl(settings.url(QString::fromLatin1(ServiceSettings::BackendBaseUrl)))
+    , applicationId(settings.require(QString::fromLatin1(ServiceSettings::BackendApplicationId)).toUtf8())
+    , restApiKey(settings.require(QString::fromLatin1(ServiceSettings::BackendRestApiKey)).toUtf8())
+{
+}
+
+QNetworkRequest BackendClient::networkRequest(const BackendRequest &request) const
+{
+    QNetworkRequest out;
+    if (baseUrl.isEmpty())
+        return out;
+    // Joined as encoded text: the path and query are already percent-encoded, and QUrl's
+    // decoded setters would encode their '%' a second time.
+    QByteArray url = baseUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (url.endsWith('/'))
+        url.chop(1);
+    url += request.target().toUtf8();
+    out.setUrl(QUrl::fromEncoded(url, QUrl::TolerantMode));
+    out.setRawHeader("X-Bmob-Application-Id", applicationId);
+    out.setRawHeader("X-Bmob-REST-API-Key", restApiKey);
+    if (!request.sessionToken().isEmpty())
+        out.setRawHeader("X-Bmob-Session-Token", request.sessionToken().toUtf8());
+    if (request.hasBody())
+        out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    if (request.connectionClose())
+        out.setRawHeader("Connection", "close");
+    return out;
+}
+
+QNetworkReply *BackendClient::send(const BackendRequest &request, QObject *context, Handler handler)
+{
+    QPointer<QObject> guard(context ? context : this);
+    if (baseUrl.isEmpty()) {
+        // ServiceSettings has logged the missing setting; answer as a refused request would.
+        QTimer::singleShot(0, this, [guard, handler] {
+            if (!guard)
+                return;
+            BackendReply failed;
+            failed.errorText = QStringLiteral("backend not configured");
+            handler(failed);
+        });
+        return nullptr;
+    }
+
+    const QNetworkRequest wire = networkRequest(request);
+    const QByteArray method = request.method().toUpper();
+    QNetworkReply *reply = nullptr;
+    if (method == "GET")
+        reply = network->get(wire);
+    else if (method == "DELETE" && !request.hasBody())
+        reply = network->deleteResource(wire);
+    else if (method == "POST")
+        reply = network->post(wire, request.bodyBytes());
+    else if (method == "PUT")
+        reply = network->put(wire, request.bodyBytes());
+    else
+        reply = network->sendCustomRequest(wire, method, request.bodyBytes());
+
+    connect(reply, &QNetworkReply::finished, this, [reply, guard, handler] {
+        const BackendReply answer = readReply(reply);
+        reply->deleteLater();
+        if (guard)
+            handler(answer);
+    });
+    return reply;
+}
+
+BackendReply BackendClient::readReply(QNetworkReply *reply)
+{
+    BackendReply answer;
+    answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body);
+    if (document.isObject())
+        answer.json = document.object();
+    answer.ok = reply->error() == QNetworkReply::NoError;
+    if (!answer.ok)
+        answer.errorText = answer.serverError(reply->errorString());
+    return answer;
+}

@@ -1,0 +1,208 @@
+#include "account/BackendClient.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TestMain.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(BackendRequest)
+
+class TestBackendClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceSettings settings(const QString &baseUrl)
+    {
+        const QString path = dir.filePath(QStringLiteral("services.ini"));
+        QFile::remove(path);
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("backendBaseUrl"), baseUrl);
+        ini.setValue(QStringLiteral("backendApplicationId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        ini.setValue(QStringLiteral("backendRestApiKey"), QStringLiteral("fedcba9876543210fedcba9876543210"));
+        ini.sync();
+        return ServiceSettings(path);
+    }
+
+    // Sends and waits for the handler; returns the reply it saw.
+    BackendReply roundTrip(BackendClient &client, const BackendRequest &request)
+    {
+        BackendReply seen;
+        bool called = false;
+        client.send(request, this, [&](const BackendReply &reply) {
+            seen = reply;
+            called = true;
+        });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(called, 20000); }();
+        return seen;
+    }
+
+    QTemporaryDir dir;
+    HttpTestServer server;
+
+private slots:
+    void initTestCase() { QVERIFY(server.listen()); }
+
+    void init()
+    {
+        server.clearRoutes();
+        server.clearRequests();
+    }
+
+    void sendsTheCommonForm_data()
+    {
+        QTest::addColumn<BackendRequest>("request");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QByteArray>("connection");
+        QTest::addColumn<QByteArray>("body"); // compact JSON; empty for none
+
+        QTest::newRow("B1 version") << BackendRequest::latestAppVersion() << QByteArray("GET")
+            << QByteArray("/1/classes/AppVersion?order=-versionCode&limit=1") << QByteArray()
+            << QByteArray() << QByteArray();
+        QTest::newRow("B2/B3 user") << BackendRequest::currentUser("u1", "tok-1") << QByteArray("GET")
+            << QByteArray("/1/users/u1") << QByteArray("tok-1") << QByteArray() << QByteArray();
+        QTest::newRow("B4 sms") << BackendRequest::requestSmsCode("13800000000") << QByteArray("POST")
+            << QByteArray("/1/requestSmsCode") << QByteArray() << QByteArray("close")
+            << QByteArray(R"({"mobilePhoneNumber":"13800000000"})");
+        QTest::newRow("B5 login") << BackendRequest::phoneLogin("13800000000", "123456")
+            << QByteArray("POST") << QByteArray("/1/users") << QByteArray() << QByteArray("close")
+            << QByteArray(R"({"mobilePhoneNumber":"13800000000","smsCode":"123456"})");
+        QTest::newRow("B6 bind") << BackendRequest::bindWechat("u1", "tok-2", "oid") << QByteArray("PUT")
+            << QByteArray("/1/users/u1") << QByteArray("tok-2") << QByteArray()
+            << QByteArray(R"({"password":"oid","wechatOpenId":"oid"})");
+        QTest::newRow("B7 scene") << BackendRequest::createScene("s-1") << QByteArray("POST")
+            << QByteArray("/1/classes/AuthScene") << QByteArray() << QByteArray()
+            << QByteArray(R"({"sceneId":"s-1","status":"pending"})");
+        QTest::newRow("B8 poll") << BackendRequest::findScene("s-1") << QByteArray("GET")
+            << QByteArray("/1/classes/AuthScene?where=%7B%22sceneId%22%3A%22s-1%22%7D")
+            << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("B9 delete") << BackendRequest::deleteScene("row9") << QByteArray("DELETE")
+            << QByteArray("/1/classes/AuthScene/row9") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("B10 lookup") << BackendRequest::findUserByOpenId("o_1") << QByteArray("GET")
+            << QByteArray("/1/classes/_User?where=%7B%22wechatOpenId%22%3A%22o_1%22%7D")
+            << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("B11 silent login") << BackendRequest::wechatLogin("13800000000", "o+1/2")
+            << QByteArray("GET") << QByteArray("/1/login?username=13800000000&password=o%2B1%2F2")
+            << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("B12 notices (fixed text)") << BackendRequest::activeNotices() << QByteArray("GET")
+            << QByteArray("/1/classes/SystemNotice?where=%7B%22isActive%22%3Atrue%7D")
+            << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("id made one segment") << BackendRequest::currentUser("a/../b?x", "t")
+            << QByteArray("GET") << QByteArray("/1/users/a%2F..%2Fb%3Fx") << QByteArray("t")
+            << QByteArray() << QByteArray();
+    }
+
+    void sendsTheCommonForm()
+    {
+        QFETCH(BackendRequest, request);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, token);
+        QFETCH(QByteArray, connection);
+        QFETCH(QByteArray, body);
+
+        server.route(method, target.split('?').first(), HttpTestServer::Response(200, "{}"));
+        // A base address with a trailing slash must not double the path's slash.
+        BackendClient client(settings(server.url(QStringLiteral("/")).toString()));
+        QVERIFY(roundTrip(client, request).ok);
+
+        QCOMPARE(server.requestCount(), 1);
+        const HttpTestServer::Request seen = server.requests().first();
+        QCOMPARE(seen.method, method);
+        QCOMPARE(seen.target, target);
+        QCOMPARE(seen.header("X-Bmob-Application-Id"), QByteArray("0123456789abcdef0123456789abcdef"));
+        QCOMPARE(seen.header("X-Bmob-REST-API-Key"), QByteArray("fedcba9876543210fedcba9876543210"));
+        QCOMPARE(seen.header("X-Bmob-Session-Token"), token);
+        if (!connection.isEmpty())
+            QCOMPARE(seen.header("Connection").toLower(), connection);
+        if (body.isEmpty()) {
+            QVERIFY(seen.header("Content-Type").isEmpty());
+            QVERIFY(seen.body.isEmpty());
+        } else {
+            QCOMPARE(seen.header("Content-Type"), QByteArray("application/json"));
+            QVERIFY2(seen.body.contains("\n    \""), "the body is indented JSON");
+            QCOMPARE(QJsonDocument::fromJson(seen.body).toJson(QJsonDocument::Compact), body);
+        }
+    }
+
+    void encodesWhere_data()
+    {
+        QTest::addColumn<QJsonObject>("where");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("flag") << QJsonObject{{"isActive", true}}
+                              << QByteArray("%7B%22isActive%22%3Atrue%7D");
+        QTest::newRow("unreserved kept") << QJsonObject{{"sceneId", "aZ09-._~"}}
+                                         << QByteArray("%7B%22sceneId%22%3A%22aZ09-._~%22%7D");
+        QTest::newRow("space, plus, slash, ampersand")
+            << QJsonObject{{"k", "a b+c/d&e"}}
+            << QByteArray("%7B%22k%22%3A%22a%20b%2Bc%2Fd%26e%22%7D");
+        QTest::newRow("UTF-8 bytes") << QJsonObject{{"k", QStringLiteral("饰")}}
+                                     << QByteArray("%7B%22k%22%3A%22%E9%A5%B0%22%7D");
+    }
+
+    void encodesWhere()
+    {
+        QFETCH(QJsonObject, where);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(BackendRequest::encodeWhere(where), encoded);
+    }
+
+    void failedRepliesCarryTheServerText()
+    {
+        server.route("GET", "/1/users/u1",
+                     HttpTestServer::Response(401, R"({"code":209,"error":"invalid session token"})",
+                                              "application/json"));
+        server.route("GET", "/1/users/u2", HttpTestServer::Response(200, "not json"));
+        BackendClient client(settings(server.url().toString()));
+
+        const BackendReply refused = roundTrip(client, BackendRequest::currentUser("u1", "t"));
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.httpStatus, 401);
+        QCOMPARE(refused.errorText, QStringLiteral("invalid session token"));
+
+        const BackendReply plain = roundTrip(client, BackendRequest::currentUser("u2", "t"));
+        QVERIFY(plain.ok);
+        QVERIFY(plain.json.isEmpty());
+        QCOMPARE(plain.body, QByteArray("not json"));
+        QCOMPARE(plain.serverError(QStringLiteral("fallback")), QStringLiteral("fallback"));
+    }
+
+    void unconfiguredFailsLaterWithoutSending()
+    {
+        BackendClient client(settings(QString()));
+        QVERIFY(!client.isConfigured());
+        bool called = false;
+        BackendReply seen;
+        seen.ok = true;
+        QVERIFY(!client.send(BackendRequest::activeNotices(), this, [&](const BackendReply &reply) {
+            called = true;
+            seen = reply;
+        }));
+        QVERIFY2(!called, "the failure arrives from the event loop, as a reply would");
+        QTRY_VERIFY(called);
+        QVERIFY(!seen.ok);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void destroyedContextIsNotCalled()
+    {
+        server.route("GET", "/1/users/u1", HttpTestServer::Response(200, "{}"));
+        BackendClient client(settings(server.url().toString()));
+        auto *context = new QObject;
+        bool called = false;
+        QNetworkReply *reply = client.send(BackendRequest::currentUser("u1", "t"), context,
+                                           [&](const BackendReply &) { called = true; });
+        QVERIFY(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        delete context;
+        QVERIFY(finished.wait(20000));
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
+    }
+};
+
+TREVANO_TEST_MAIN(TestBackendClient)
+#include "tst_backendclient.moc"
