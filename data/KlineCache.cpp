@@ -1,7 +1,8 @@
 #include "data/KlineCache.h"
 
-#include <QDataStream>
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 #include <QTimeZone>
 #include <QtEndian>
 
@@ -65,17 +66,6 @@ public:
         return size == 0 || file.read(reinterpret_cast<char *>(out + buffered), size) == size;
     }
 
-    // The one value that is not read by hand: Qt's own stream form of a time zone.
-    bool readTimeZone(QTimeZone &zone)
-    {
-        if (!file.seek(file.pos() - (end - pos)))
-            return false;
-        pos = end = buffer.data();
-        QDataStream stream(&file);
-        stream >> zone;
-        return stream.status() == QDataStream::Ok;
-    }
-
 private:
     static constexpr qint64 bufferSize = 256 * 1024;
 
@@ -116,6 +106,19 @@ public:
         return slot.value;
     }
 
+    // Qt looks a zone's name up as a file under the system's zone folder, so a name read from
+    // the market file is used only when Qt lists it as a zone: any other name ("../../etc/passwd",
+    // a FIFO) gives an invalid date-time, as a name Qt does not find always did. `fields` is the
+    // zone's stream form: its name, or "OffsetFromUtc" and the fields of a zone of the writer's
+    // own making. Checking a name costs far more than a record, hence one look-up per form.
+    QTimeZone zone(const QStringList &fields)
+    {
+        auto it = zones.constFind(fields);
+        if (it == zones.cend())
+            it = zones.insert(fields, makeZone(fields));
+        return *it;
+    }
+
     // As QDataStream builds it: an out-of-range day or time is an invalid QDate or QTime.
     static QDateTime build(qint64 julianDay, quint32 msecs, qint8 timeSpec, qint32 offset,
                            const QTimeZone &zone)
@@ -145,7 +148,21 @@ private:
         bool used = false;
         QDateTime value;
     };
+
+    static QTimeZone makeZone(const QStringList &fields)
+    {
+        const bool custom = fields.size() == 7;
+        const QByteArray id = fields[custom ? 1 : 0].toUtf8();
+        if (QTimeZone::isTimeZoneIdAvailable(id))
+            return QTimeZone(id);
+        if (!custom)
+            return QTimeZone();
+        return QTimeZone(id, fields[2].toInt(), fields[3], fields[4],
+                         QLocale::Country(fields[5].toInt()), fields[6]);
+    }
+
     std::vector<Slot> table;
+    QHash<QStringList, QTimeZone> zones;
 };
 
 double readDouble(const uchar *data)
@@ -156,7 +173,7 @@ double readDouble(const uchar *data)
     return value;
 }
 
-bool readKey(BufferedReader &in, QString &key)
+bool readString(BufferedReader &in, QString &key)
 {
     quint32 length;
     if (!in.readBigEndian(length))
@@ -171,6 +188,25 @@ bool readKey(BufferedReader &in, QString &key)
     if (!in.readRaw(reinterpret_cast<uchar *>(key.data()), length))
         return false;
     qFromBigEndian<quint16>(key.constData(), key.size(), key.data());
+    return true;
+}
+
+// Qt's stream form of a time zone, field by field; see DateTimeCache::zone.
+bool readTimeZoneFields(BufferedReader &in, QStringList &fields)
+{
+    QString name;
+    if (!readString(in, name))
+        return false;
+    fields = QStringList{name};
+    if (name != QLatin1String("OffsetFromUtc"))
+        return true;
+    QString id, zoneName, abbreviation, comment;
+    qint32 offset, country;
+    if (!readString(in, id) || !in.readBigEndian(offset) || !readString(in, zoneName)
+        || !readString(in, abbreviation) || !in.readBigEndian(country) || !readString(in, comment))
+        return false;
+    fields = QStringList{name, id, QString::number(offset), zoneName, abbreviation,
+                         QString::number(country), comment};
     return true;
 }
 
@@ -196,10 +232,10 @@ bool readDateTime(BufferedReader &in, DateTimeCache &cache, QDateTime &dateTime)
         return true;
     }
     case Qt::TimeZone: {
-        QTimeZone zone;
-        if (!in.readTimeZone(zone))
+        QStringList zoneFields;
+        if (!readTimeZoneFields(in, zoneFields))
             return false;
-        dateTime = DateTimeCache::build(julianDay, msecs, timeSpec, 0, zone);
+        dateTime = DateTimeCache::build(julianDay, msecs, timeSpec, 0, cache.zone(zoneFields));
         return true;
     }
     default:
@@ -262,7 +298,7 @@ bool loadKlineCache(const QString &path, KLineDataMap &map)
     for (quint32 i = 0; i < count; ++i) {
         QString key;
         QVector<KLineData> series;
-        if (!readKey(in, key) || !readSeries(in, cache, series))
+        if (!readString(in, key) || !readSeries(in, cache, series))
             return false;
         entries.insert(key, series); // a key read twice is held twice
     }

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 KLineData kline(const QDateTime &date, double close, qint64 volume = 100)
@@ -83,6 +85,18 @@ QByteArray fileWith(const std::function<void(KlineCacheWriter &)> &write)
     return bytes;
 }
 
+// One item of one K-line in Qt::TimeZone, its zone written as `writeZone` writes it.
+QByteArray fileInZone(const std::function<void(QDataStream &)> &writeZone)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << KlineCacheWriter::Magic << KlineCacheWriter::Version << quint32(1) << QStringLiteral("1")
+           << quint32(1) << qint64(QDate(2025, 6, 1).toJulianDay()) << quint32(0) << qint8(Qt::TimeZone);
+    writeZone(stream);
+    stream << 1.0 << 2.0 << 0.5 << 1.5 << qint64(7);
+    return bytes;
+}
+
 } // namespace
 
 class TestKlineCache : public QObject
@@ -98,6 +112,8 @@ private slots:
     void agreesWithQtStream();
     void keyReadTwice();
     void timeSpecs();
+    void zoneNames_data();
+    void zoneNames();
     void fileOrderKept();
     void replacesMapOnSuccess();
 
@@ -239,6 +255,9 @@ void TestKlineCache::agreesWithQtStream()
                                kline(QDateTime(QDate(2025, 2, 2), QTime(8, 0), Qt::OffsetFromUTC, 28800), 3.5),
                                kline(QDateTime(QDate(2025, 2, 3), QTime(23, 59, 59, 999), Qt::OffsetFromUTC, -3600), 4),
                                kline(berlin, 4.5),
+                               kline(QDateTime(QDate(2025, 2, 4), QTime(6, 0),
+                                               QTimeZone("Trevano/Custom", 3600, QStringLiteral("Custom"),
+                                                         QStringLiteral("CUS"), QLocale::China, QString())), 4.75),
                                kline(localDay(2025, 2, 5), 5)}},
         {QStringLiteral("9"), {kline(QDateTime(), 1), kline(QDateTime(QDate(2025, 1, 9), QTime()), 2)}},
         {QStringLiteral("7"), series(10, 2)},
@@ -298,6 +317,59 @@ void TestKlineCache::timeSpecs()
     QCOMPARE(read[3].date.timeZone().id(), QByteArray("America/New_York"));
     QCOMPARE(read[3].date.date(), day);
     QCOMPARE(read[3].close, 4.0); // the record goes on correctly after the zone
+}
+
+// A zone's name is looked up only among the zones Qt lists, never as a path: a name that
+// leads out of the zone folder, even to a sound zone file or to a FIFO that would block any
+// reader, gives an invalid date-time and the rest of the file is read on.
+void TestKlineCache::zoneNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("offset"); // -1: the date-time is invalid
+
+    const QString up = QStringLiteral("../../../../../../..");
+    const QString outsideZone = dir.filePath(QStringLiteral("Tokyo"));
+    if (!QFile::exists(outsideZone) && !QFile::copy(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"), outsideZone))
+        qFatal("cannot copy a zone file");
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    if (!QFile::exists(fifo) && ::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        qFatal("cannot make a FIFO");
+
+    const auto named = [](const QString &name) {
+        return fileInZone([name](QDataStream &s) { s << name; });
+    };
+    const auto custom = [](const QString &id, qint32 offset) {
+        return fileInZone([=](QDataStream &s) {
+            s << QStringLiteral("OffsetFromUtc") << id << offset << QStringLiteral("Custom")
+              << QStringLiteral("CUS") << qint32(QLocale::China) << QString();
+        });
+    };
+    QTest::newRow("listed name") << named(QStringLiteral("Asia/Tokyo")) << 9 * 3600;
+    QTest::newRow("offset name") << named(QStringLiteral("UTC+05:30")) << 5 * 3600 + 1800;
+    QTest::newRow("unknown name") << named(QStringLiteral("Mars/Olympus")) << -1;
+    QTest::newRow("empty name") << named(QString()) << -1;
+    QTest::newRow("path to a zone file") << named(up + outsideZone) << -1;
+    QTest::newRow("path to a FIFO") << named(up + fifo) << -1;
+    QTest::newRow("path to a system file") << named(up + QStringLiteral("/etc/passwd")) << -1;
+    QTest::newRow("zone of the writer's making") << custom(QStringLiteral("Trevano/Custom"), 3600) << 3600;
+    QTest::newRow("writer's zone named by a path") << custom(up + outsideZone, 3600) << 3600;
+    QTest::newRow("writer's zone with a listed name") << custom(QStringLiteral("Asia/Tokyo"), 3600) << 9 * 3600;
+}
+
+void TestKlineCache::zoneNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, offset);
+
+    KLineDataMap map;
+    QVERIFY(loadKlineCache(write(bytes), map));
+    const QVector<KLineData> read = map.value(QStringLiteral("1"));
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].date.isValid(), offset != -1);
+    if (offset != -1)
+        QCOMPARE(read[0].date.offsetFromUtc(), offset);
+    QCOMPARE(read[0].close, 1.5);
+    QCOMPARE(read[0].volume, qint64(7));
 }
 
 void TestKlineCache::fileOrderKept()
