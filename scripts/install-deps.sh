@@ -9,7 +9,7 @@ packages=(
     libqcustomplot-dev
     fonts-noto-cjk
     xvfb xauth x11-apps imagemagick
-    ca-certificates tzdata
+    ca-certificates tzdata procps
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, puts a sample market in place unless market data is
-# already there, and starts Trevano in run/, the folder that holds the item-name file.
+# already there, starts the loopback stand-in for the outside services unless the user has a
+# services.ini of their own, and starts Trevano in run/, the folder that holds the item-name file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,5 +30,38 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "No display found (DISPLAY is not set): start Trevano from a desktop session." >&2
     exit 1
 fi
+# Without a services.ini of the user's own, the outside services are played by the loopback
+# stand-in: it writes a services.ini marked as its own (refreshed at every run) and stops
+# when the program ends. A services.ini without the mark is the user's and is left alone.
+services_ini=$data_dir/services.ini
+standin_marker='; trevano-standin:'
+standin_pid=
+stop_standin() {
+    if [ -n "$standin_pid" ]; then
+        kill "$standin_pid" 2>/dev/null || true
+        wait "$standin_pid" 2>/dev/null || true
+    fi
+}
+if [ ! -e "$services_ini" ] || head -n 1 "$services_ini" | grep -qF "$standin_marker"; then
+    echo "No services.ini of your own: starting the loopback stand-in (not the real services)."
+    echo "Log in with any 11-digit number and the code the stand-in prints below."
+    rm -f "$services_ini"
+    "$build_dir/tools/standin/trevano-standin" --services-ini "$services_ini" &
+    standin_pid=$!
+    trap stop_standin EXIT
+    for _ in $(seq 100); do
+        [ -s "$services_ini" ] && break
+        kill -0 "$standin_pid" 2>/dev/null || { echo "The stand-in did not start." >&2; exit 1; }
+        sleep 0.1
+    done
+    [ -s "$services_ini" ] || { echo "The stand-in wrote no services.ini." >&2; exit 1; }
+fi
+
 cd "$run_dir"
-exec "$build_dir/trevano" "$@"
+status=0
+"$build_dir/trevano" "$@" || status=$?
+if [ -n "$standin_pid" ]; then
+    # A logout restarts the program as a new process of its own; keep serving it.
+    while pgrep -f "^$build_dir/trevano( |\$)" >/dev/null; do sleep 1; done
+fi
+exit "$status"

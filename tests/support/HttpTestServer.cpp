@@ -185,7 +185,8 @@ void HttpTestServer::readFrom(QTcpSocket *socket)
         request.body = buffer.mid(bodyStart, int(length));
         buffer.remove(0, bodyStart + int(length));
 
-        log << request;
+        if (keepLog)
+            log << request;
         emit requestReceived(request);
 
         const Response response = responseFor(request);
@@ -217,6 +218,8 @@ HttpTestServer::Response HttpTestServer::responseFor(const Request &request) con
     auto it = routes.constFind(routeKey(request.method, request.path, request.query));
     if (it == routes.constEnd())
         it = routes.constFind(routeKey(request.method, request.path, QByteArray()));
+    if (it == routes.constEnd() && fallback)
+        return fallback(request);
     if (it == routes.constEnd())
         return Response(404, "no route for " + request.method + ' ' + request.target, "text/plain");
     return (*it)(request);

@@ -12,7 +12,8 @@
 class QTcpServer;
 class QTcpSocket;
 
-// A small HTTP/1.1 server on 127.0.0.1 for tests of network code. It runs in the test's own
+// A small HTTP/1.1 server on 127.0.0.1 for tests of network code (and for the loopback stand-in
+// of the outside services, tools/standin, which links it without Qt Test). It runs in the test's own
 // event loop (no thread), listens on a free port, answers from a route table and logs every
 // request it has read completely (body read to its Content-Length; chunked request bodies are
 // not understood). Requests on one connection are answered in order.
@@ -85,6 +86,12 @@ public:
     void routeSequence(const QByteArray &method, const QByteArray &path,
                        const QList<Response> &responses, const QByteArray &query = QByteArray());
     void clearRoutes();
+    // Answers every request that no route matches (instead of 404); null restores the 404.
+    void setFallback(Handler handler) { fallback = std::move(handler); }
+
+    // Whether read requests are kept for requests() (the default); a long-running server turns
+    // this off so its memory does not grow with every request.
+    void setKeepLog(bool keep) { keepLog = keep; }
 
     QList<Request> requests() const { return log; }
     int requestCount() const { return log.size(); }
@@ -111,6 +118,8 @@ private:
     QHash<QTcpSocket *, Connection> connections;
     QHash<QByteArray, Handler> routes; // "METHOD path\nquery" or "METHOD path" for any query
     QList<Request> log;
+    Handler fallback;
+    bool keepLog = true;
 };
 
 Q_DECLARE_METATYPE(HttpTestServer::Request)
