@@ -79,6 +79,7 @@ private slots:
     void on_pbt_defaultdate_clicked();
     void uploadFavoritesIfChanged();
     void onCustomFilterButtonClicked();
+    void on_pbt_top_ai_clicked();
 
 private:
     // Frame

@@ -1,0 +1,147 @@
+#include "cloud/AIDiagnosisDialog.h"
+
+#include "cloud/AIDiagnosisCache.h"
+#include "cloud/AIDiagnosisDialogUi.h"
+#include "cloud/AIDiagnosisReply.h"
+#include "cloud/AIDiagnosisRequest.h"
+#include "data/ServiceSettings.h"
+#include "platform/FramelessWindowAgent.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextBrowser>
+
+namespace {
+
+// A dark text on the white summary card (contrast far above 4.5:1) and a valid line height.
+const QString SummaryHtml =
+    QStringLiteral("<div style='line-height:160%; color:#1E2329;'>%1</div>");
+
+} // namespace
+
+AIDiagnosisDialog::AIDiagnosisDialog(const QVector<KLineData> &klines, const QString &itemName,
+                                     int days, QWidget *parent)
+    : AIDiagnosisDialog(klines, itemName, days, ServiceSettings(), parent)
+{
+}
+
+AIDiagnosisDialog::AIDiagnosisDialog(const QVector<KLineData> &klines, const QString &itemName,
+                                     int days, const ServiceSettings &services, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::AIDiagnosisDialog)
+    , klines(klines)
+    , itemName(itemName)
+    , days(days)
+    , apiKey(services.require(ServiceSettings::AiApiKey))
+{
+    endpoint = services.url(ServiceSettings::AiServiceUrl, AIDiagnosisRequest::endpointPath());
+    ui->setupUi(this);
+
+    AIDiagnosisCache &cache = AIDiagnosisCache::shared();
+    cache.loadOnce();
+
+    auto *agent = new FramelessWindowAgent(this);
+    agent->setup(this);
+    agent->setTitleBar(ui->titleBar);
+    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
+    connect(ui->pbt_close, &QPushButton::clicked, this, &QWidget::close);
+
+    setObjectName(QStringLiteral("AIDiagnosisDialog"));
+    ui->lblSkinName->setText(
+        QStringLiteral("当前分析：[%1] (近 %2 天走势)").arg(itemName, QString::number(days)));
+
+    network = new QNetworkAccessManager(this);
+    connect(network, &QNetworkAccessManager::finished, this, &AIDiagnosisDialog::onAiReplyFinished);
+
+    if (const auto cached = cache.find(AIDiagnosisCache::keyFor(itemName, days))) {
+        showReport(*cached);
+        ui->btnRunAI->setEnabled(false);
+        ui->btnRunAI->setText(QStringLiteral("分析已完成"));
+        ui->lblStatus->clear();
+    }
+}
+
+AIDiagnosisDialog::~AIDiagnosisDialog()
+{
+    // A request still open is aborted with the manager after this body; its end must not
+    // reach a dialog whose form is gone.
+    network->disconnect(this);
+    delete ui;
+}
+
+void AIDiagnosisDialog::on_btnRunAI_clicked()
+{
+    ui->btnRunAI->setEnabled(false);
+    ui->btnRunAI->setText(QStringLiteral("AI 正在分析..."));
+    ui->lblStatus->setText(QStringLiteral("正在连接 DeepSeek 引擎..."));
+    sendDiagnosisRequest();
+}
+
+void AIDiagnosisDialog::sendDiagnosisRequest()
+{
+    if (endpoint.isEmpty() || apiKey.isEmpty()) {
+        // The settings class has logged which setting is missing, never a value.
+        failOnNetwork(QStringLiteral("AI 服务未配置：请在 services.ini 中设置 aiServiceUrl 和 aiApiKey。"));
+        return;
+    }
+    network->post(AIDiagnosisRequest::networkRequest(endpoint, apiKey),
+                  AIDiagnosisRequest::body(klines, itemName, days));
+}
+
+void AIDiagnosisDialog::onAiReplyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        failOnNetwork(reply->errorString());
+        return;
+    }
+    parseAiReply(reply->readAll());
+}
+
+void AIDiagnosisDialog::parseAiReply(const QByteArray &body)
+{
+    const AIDiagnosisReply reply = AIDiagnosisReply::parse(body);
+    if (reply.outcome != AIDiagnosisReply::Success) {
+        failRun(AIDiagnosisReply::failureText(reply.outcome));
+        return;
+    }
+    AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(itemName, days), reply.report);
+    showReport(reply.report);
+    ui->lblStatus->setText(QStringLiteral("内容由AI生成"));
+    ui->btnRunAI->setEnabled(false);
+    ui->btnRunAI->setText(QStringLiteral("分析已完成"));
+}
+
+void AIDiagnosisDialog::failRun(const QString &status)
+{
+    ui->btnRunAI->setEnabled(true);
+    ui->btnRunAI->setText(QStringLiteral("开始分析"));
+    ui->lblStatus->setText(status);
+}
+
+void AIDiagnosisDialog::failOnNetwork(const QString &errorText)
+{
+    failRun(QStringLiteral("网络异常，无法获取诊断报告。"));
+    QMessageBox::warning(this, QStringLiteral("网络故障"), errorText, QMessageBox::Ok);
+}
+
+void AIDiagnosisDialog::showReport(const AIDiagnosisReport &report)
+{
+    ui->lblBadge->setText(QStringLiteral("状态: %1").arg(report.badge));
+    ui->lblConfidence->setText(QStringLiteral("准确率: %1%").arg(report.confidence));
+    ui->lblContentPriceEval->setText(report.priceEval);
+    ui->lblContentTrendEval->setText(report.trendEval);
+    ui->lblDescPriceSpeed->setText(report.priceSpeedDesc);
+    ui->lblDescTrendTurn->setText(report.trendTurnDesc);
+    ui->lblDescCommunity->setText(report.communityDesc);
+    ui->lblActionRange->setText(report.actionRange);
+    ui->textSummary->setHtml(SummaryHtml.arg(report.summaryText));
+
+    ui->lblBadge->setProperty("status", AIDiagnosisReport::trendOf(report.badge));
+    ui->lblBadge->style()->unpolish(ui->lblBadge);
+    ui->lblBadge->style()->polish(ui->lblBadge);
+}

@@ -1,0 +1,6 @@
+#include "cloud/OfflineTextDocument.h"
+
+QVariant OfflineTextDocument::loadResource(int, const QUrl &)
+{
+    return QVariant();
+}
