@@ -65,7 +65,7 @@ void buildSignalBar(QWidget *parent, QVBoxLayout *into, QFrame *&bar, QHBoxLayou
     desc = makeLabel(bar, descName, "SignalDesc");
     desc->setWordWrap(true);
     layout->addWidget(tag);
-    layout->addWidget(desc);
+    layout->addWidget(desc, 1); // the description follows its tag and takes the rest
     into->addWidget(bar);
 }
 

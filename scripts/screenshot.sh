@@ -5,6 +5,7 @@
 #   02-filtered-analysis.png  after choosing a category, a wear filter and another analysis
 #                             (weapons, field-tested, three red days in a row) and running it;
 #   03-selected-item.png      the same with the first result selected;
+#   06-ai-diagnosis.png       the AI diagnosis of that item, with a made-up sample report;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
 # Usage: scripts/screenshot.sh [output folder]   (default: <build folder>/screenshots)

@@ -1,4 +1,6 @@
 #include "app/Startup.h"
+#include "cloud/AIDiagnosisCache.h"
+#include "cloud/AIDiagnosisDialog.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 // trevano-screenshot <output folder>
 //
@@ -18,7 +21,9 @@
 //   01-first-analysis.png   the window right after start-up and its first analysis;
 //   02-filtered-analysis.png after choosing a category, a wear and another analysis,
 //                            typing its parameters and running it;
-//   03-selected-item.png    the same with the first result selected (chart and statistics).
+//   03-selected-item.png    the same with the first result selected (chart and statistics);
+//   06-ai-diagnosis.png     "AI分析" on that item, with a sample report put in the day cache
+//                            beforehand, so no service is asked.
 // Controls are found by object name and pressed in code, so the run does not depend on
 // window positions or a window manager.
 
@@ -105,6 +110,41 @@ bool save(QWidget &window, const QDir &dir, const QString &file)
     return true;
 }
 
+// Made up for the picture; no service wrote it.
+AIDiagnosisReport sampleReport()
+{
+    AIDiagnosisReport report;
+    report.badge = QStringLiteral("底部吸筹");
+    report.confidence = 78;
+    report.priceEval = QStringLiteral("近两周换手率明显回落，成交集中在区间下沿，缩量企稳，流动性尚可，放量跌破前低才需警惕。");
+    report.trendEval = QStringLiteral("价格处于长线通道下沿附近，偏离度收窄，近期走势有向均线回归的迹象。");
+    report.priceSpeedDesc = QStringLiteral("上涨时温和放量，下跌时缩量，量价配合良好。");
+    report.trendTurnDesc = QStringLiteral("上方前高附近筹码密集，突破前可能反复。");
+    report.communityDesc = QStringLiteral("散户追高意愿弱，大户在低位悄悄收货。");
+    report.actionRange = QStringLiteral("¥126 — ¥134");
+    report.summaryText = QStringLiteral("量能收缩、价格贴近通道下沿，呈现底部吸筹特征。可在推荐区间内分批少量布局，"
+                                        "跌破区间下沿应及时止损；突破前高之前不宜追高。本报告仅供参考，不构成投资建议。");
+    return report;
+}
+
+// Presses "AI分析" and saves the dialog it opens, then closes it.
+bool saveAiDiagnosis(const QDir &dir)
+{
+    bool saved = false;
+    QTimer::singleShot(0, [&saved, &dir] {
+        auto *dialog = qobject_cast<AIDiagnosisDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        saved = save(*dialog, dir, QStringLiteral("06-ai-diagnosis.png"));
+        dialog->close();
+    });
+    if (!click(QStringLiteral("pbt_top_ai")))
+        return false;
+    if (!saved)
+        err() << "trevano-screenshot: \"AI分析\" opened no dialog\n";
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,5 +201,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     table->selectRow(0);
-    return save(window, outDir, QStringLiteral("03-selected-item.png")) ? 0 : 1;
+    if (!save(window, outDir, QStringLiteral("03-selected-item.png")))
+        return 1;
+
+    AIDiagnosisCache::shared().loadOnce();
+    AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(table->item(0, 2)->text(), 90),
+                                      sampleReport());
+    return saveAiDiagnosis(outDir) ? 0 : 1;
 }
