@@ -4,6 +4,7 @@
 #include "data/ServiceSettings.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
+#include "tools/standin/Standin.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -289,6 +290,31 @@ private slots:
         delete dialog;
         QCoreApplication::processEvents();
         QVERIFY(!AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(QStringLiteral("关闭饰品"), 90)));
+    }
+
+    // The stand-in answers with its sample report, which says that it is one.
+    void standinAnswersWithALabelledSample()
+    {
+        Standin standin;
+        QVERIFY(standin.listen());
+        standin.installServices();
+        const QString ini = dir.filePath(QStringLiteral("standin.ini"));
+        QVERIFY(standin.writeServicesIni(ini));
+
+        AIDiagnosisDialog dialog(lines(100), QStringLiteral("替身饰品"), 90, ServiceSettings(ini));
+        runButton(dialog)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(text(dialog, "lblStatus"), QStringLiteral("内容由AI生成"), 20000);
+        QVERIFY(child<QTextBrowser>(dialog, "textSummary")->toPlainText().contains(
+            QStringLiteral("固定示例报告，不是对该饰品的分析")));
+        QVERIFY(text(dialog, "lblContentPriceEval").startsWith(QStringLiteral("【示例】")));
+
+        // Without the stand-in's key the request is refused.
+        MessageBoxCatcher boxes;
+        ServiceSettings wrongKey = services(standin.settings().value(ServiceSettings::AiServiceUrl),
+                                            QStringLiteral("sk-00000000000000000000000000000000"));
+        AIDiagnosisDialog refused(lines(100), QStringLiteral("替身饰品二"), 90, wrongKey);
+        runButton(refused)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(text(refused, "lblStatus"), QStringLiteral("网络异常，无法获取诊断报告。"), 20000);
     }
 
     // The summary is the model's text: shown as HTML, but it loads nothing, follows no link and
