@@ -44,6 +44,23 @@ double readPriceLimit(QSettings &settings, const char *key)
     return limit <= 0.0 ? NoPriceLimit : limit;
 }
 
+// A preset row for a field of the panel: its key and kind come from the panel's list; a null
+// label takes the panel's label followed by a colon.
+ParamPreset presetOf(const QVector<ParamField> &panel, const char *key, const QString &label,
+                     double minimum, double maximum, double defaultValue)
+{
+    const QString name = QString::fromLatin1(key);
+    for (const ParamField &field : panel) {
+        if (field.key == name) {
+            const QString text = label.isNull() ? field.label + QLatin1Char(':') : label;
+            return ParamPreset{ParamField{field.key, text, field.isInt, QString()},
+                               minimum, maximum, defaultValue};
+        }
+    }
+    qFatal("no parameter field %s", key);
+    return {};
+}
+
 double readPercent(QSettings &settings, const char *key, double fallbackPercent)
 {
     return readDouble(settings, key, fallbackPercent) * 0.01;
@@ -105,6 +122,50 @@ QVector<ParamField> AnalysisParameters::fields(int id)
                 numberField("volumeanomaly_Mutiple", QStringLiteral("最小成交量倍数")),
                 numberField("volumeanomaly_PriceChange", QStringLiteral("涨跌幅"), PercentHint),
                 numberField("volumeanomaly_PriceAmplitude", QStringLiteral("价格振幅"), PercentHint)};
+    default:
+        return {};
+    }
+}
+
+QVector<ParamPreset> AnalysisParameters::presets(int id)
+{
+    constexpr double Volume = IntFieldMax;
+    constexpr double Price = IntFieldMax;
+    constexpr double Percent = NumberFieldMax;
+    const QString panelLabel; // null: the panel's own
+    const QString lookBack = QStringLiteral("历史回顾天数:");
+    const QVector<ParamField> panel = fields(id);
+    const auto row = [&panel](const char *key, const QString &label, double minimum,
+                              double maximum, double defaultValue) {
+        return presetOf(panel, key, label, minimum, maximum, defaultValue);
+    };
+    switch (id) {
+    case VolumeRankAnalysis:
+        return {row("volumerank_MinVolume", panelLabel, 1, Volume, 50),
+                row("volumerank_MinPirce", panelLabel, 1, Price, 30)};
+    case AdvantageKlineAnalysis:
+        return {row("advantageK_MinVolume", panelLabel, 1, Volume, 3),
+                row("advantageK_MinPirce", panelLabel, 1, Price, 30),
+                row("advantageK_Days", QStringLiteral("连续红K天数:"), 1, 120, 3)};
+    case AccumulationAnalysis:
+        // accumulate_PriceAmplitude is kept for the presets only: no screener reads it, so
+        // the panel does not show it.
+        return {row("accumulate_MinVolume", panelLabel, 1, Volume, 50),
+                row("accumulate_MinPirce", panelLabel, 1, Price, 30),
+                row("accumulate_Days", lookBack, 1, 60, 7),
+                row("accumulate_Mutiple", panelLabel, 0.1, 10, 2),
+                row("accumulate_PriceChange", panelLabel, 1, Percent, 10000),
+                ParamPreset{numberField("accumulate_PriceAmplitude", QStringLiteral("价格振幅:")),
+                            1, Percent, 10},
+                row("accumulate_MidVolume", QStringLiteral("加权平均成交量:"), 1, Volume, 30),
+                row("accumulate_BoxAmplitude", QStringLiteral("区间涨跌幅:"), 1, Percent, 15)};
+    case VolumeAnomalyAnalysis:
+        return {row("volumeanomaly_MinVolume", panelLabel, 1, Volume, 50),
+                row("volumeanomaly_MinPirce", panelLabel, 1, Price, 30),
+                row("volumeanomaly_Days", lookBack, 1, 60, 7),
+                row("volumeanomaly_Mutiple", panelLabel, 0.1, 10, 2),
+                row("volumeanomaly_PriceChange", panelLabel, 1, Percent, 10000),
+                row("volumeanomaly_PriceAmplitude", panelLabel, 1, Percent, 10)};
     default:
         return {};
     }

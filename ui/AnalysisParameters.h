@@ -25,12 +25,28 @@ struct ParamField
     QString hint;
 };
 
+// One field of the preset dialog: a key of an analysis' group with the dialog's own label, the
+// range its validator accepts and the value it shows while the key is absent.
+struct ParamPreset
+{
+    ParamField field;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double defaultValue = 0.0;
+};
+
 // The parameter groups of config.ini as the parameter panel shows them and as a run reads
 // them. Percent fields are stored as percentages and handed to the analyzers as fractions;
 // a present key that is empty or not a number reads as 0, an absent one as the default.
 class AnalysisParameters
 {
 public:
+    // The widest values the parameter fields accept: volumes (and the preset dialog's prices),
+    // and the panel's decimal fields and every percentage; decimal fields keep 2 decimals.
+    static constexpr int IntFieldMax = 9999999;
+    static constexpr double NumberFieldMax = 10000;
+    static constexpr int NumberFieldDecimals = 2;
+
     struct VolumeRank
     {
         int minVolume = 0;
@@ -74,6 +90,9 @@ public:
     static QString groupName(int id);
     // The panel's fields of an analysis, in panel order; none for the custom screen.
     static QVector<ParamField> fields(int id);
+    // The preset dialog's fields of a classic analysis (ids 0 to 3), in dialog order: the
+    // lower limits, days, multiples and percentages, without the upper limits.
+    static QVector<ParamPreset> presets(int id);
 
     // What a field shows for a stored value: the text, except that a stored zero shows as
     // an empty field so that its placeholder ("0为无限制") is visible. A run reads both as 0.

@@ -58,9 +58,9 @@ const char CategoryIdProperty[] = "currentCategoryId";
 const char AnalysisIdProperty[] = "currentAnalysisId";
 
 // What the parameter panel's fields accept; the widest value a field can hold sizes it.
-constexpr int IntFieldMax = 9999999;
-constexpr double NumberFieldMax = 10000;
-constexpr int NumberFieldDecimals = 2;
+constexpr int IntFieldMax = AnalysisParameters::IntFieldMax;
+constexpr double NumberFieldMax = AnalysisParameters::NumberFieldMax;
+constexpr int NumberFieldDecimals = AnalysisParameters::NumberFieldDecimals;
 
 // The last moment of a day: analyzers keep every K-line stamped up to it.
 QDateTime endOfDay(const QDate &date)

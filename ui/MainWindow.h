@@ -20,9 +20,11 @@ class FavoriteManager;
 class FavoritesUploader;
 class GoodsCacheManager;
 class GoodsNameResolver;
+class HelpDialog;
 class IAnalyzer;
 class ItemCategoryIndex;
 class KlineAnalysis;
+class ParamDialog;
 class QAbstractButton;
 class QButtonGroup;
 class QFrame;
@@ -67,6 +69,11 @@ public:
     // chosen analysis. A file that cannot be read changes nothing.
     void loadData();
 
+    // Runs the parameter preset dialog (made on first use and kept). No control of the window
+    // opens it in this version, so it is a plain method: as a slot its name would have
+    // connectSlotsByName look for a widget "pbt_paramSet" and warn.
+    void on_pbt_paramSet_clicked();
+
 private slots:
     void syncParamToIni();
     void onAnalysisCompleted();
@@ -80,6 +87,7 @@ private slots:
     void uploadFavoritesIfChanged();
     void onCustomFilterButtonClicked();
     void on_pbt_top_ai_clicked();
+    void on_pbt_help_clicked();
 
 private:
     // Frame
@@ -161,6 +169,8 @@ private:
     CustomFilterAnalyzer *customFilterAnalyzer = nullptr;
     QList<FilterCondition> filterConditions;
     QPointer<QLabel> customFilterPageLabel;
+    HelpDialog *helpDialog = nullptr;
+    ParamDialog *paramDialog = nullptr;
     std::unique_ptr<ItemCategoryIndex> categoryIndex;
     GoodsCacheManager *goodsCache = nullptr;
 
