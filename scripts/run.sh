@@ -14,6 +14,8 @@ market_file=$data_dir/kline_cache.bin
 names_file=$run_dir/goods_cache_clean.json
 
 mkdir -p "$run_dir" "$data_dir"
+# The help window reads its data file from the working folder; the build makes it.
+cp "$build_dir/xollint.dat" "$run_dir/"
 if [ ! -s "$market_file" ]; then
     echo "No market data yet: writing a sample market (3000 items, one year up to yesterday)."
     sample_names=$names_file

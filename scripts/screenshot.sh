@@ -6,6 +6,8 @@
 #                             (weapons, field-tested, three red days in a row) and running it;
 #   03-selected-item.png      the same with the first result selected;
 #   06-ai-diagnosis.png       the AI diagnosis of that item, with a made-up sample report;
+#   07-param-dialog.png       the parameter preset dialog on its accumulation page;
+#   08-help.png               the help window showing the accumulation screener;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
 # Usage: scripts/screenshot.sh [output folder]   (default: <build folder>/screenshots)
@@ -33,10 +35,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export TZ=${TZ:-Asia/Shanghai}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-# The market file goes to the program's application-data folder, the item names to its
-# working folder.
+# The market file goes to the program's application-data folder, the item names and the
+# help file to its working folder.
 run_dir="$work/run"
 mkdir -p "$run_dir"
+cp "$build_dir/xollint.dat" "$run_dir/"
 "$build_dir/tools/samplemarket/trevano-samplemarket" \
     --market-dir "$XDG_DATA_HOME/trevano" --names "$run_dir/goods_cache_clean.json" \
     --items "${SAMPLE_ITEMS:-3000}" --days "${SAMPLE_DAYS:-365}"

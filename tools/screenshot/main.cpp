@@ -1,10 +1,13 @@
 #include "app/Startup.h"
 #include "cloud/AIDiagnosisCache.h"
 #include "cloud/AIDiagnosisDialog.h"
+#include "ui/HelpDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/ParamDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 // trevano-screenshot <output folder>
 //
@@ -23,7 +27,11 @@
 //                            typing its parameters and running it;
 //   03-selected-item.png    the same with the first result selected (chart and statistics);
 //   06-ai-diagnosis.png     "AI分析" on that item, with a sample report put in the day cache
-//                            beforehand, so no service is asked.
+//                            beforehand, so no service is asked;
+//   07-param-dialog.png     the parameter preset dialog on its accumulation page, with the
+//                            picture of the multiple field (left with Esc, nothing written);
+//   08-help.png             the help window ("帮助", reading xollint.dat in the working
+//                            folder) showing the accumulation screener.
 // Controls are found by object name and pressed in code, so the run does not depend on
 // window positions or a window manager.
 
@@ -145,6 +153,49 @@ bool saveAiDiagnosis(const QDir &dir)
     return saved;
 }
 
+// No control opens the preset dialog; the window's opener runs it.
+bool saveParamDialog(MainWindow &window, const QDir &dir)
+{
+    bool saved = false;
+    QTimer::singleShot(0, [&saved, &dir] {
+        auto *dialog = qobject_cast<ParamDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QButtonGroup *>()->button(2)->click();
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+            if (edit->isVisible() && edit->text() == QStringLiteral("2.00")) {
+                QEvent enter(QEvent::Enter); // as when the mouse moves onto it
+                QApplication::sendEvent(edit, &enter);
+            }
+        }
+        saved = save(*dialog, dir, QStringLiteral("07-param-dialog.png"));
+        dialog->reject();
+    });
+    window.on_pbt_paramSet_clicked();
+    if (!saved)
+        err() << "trevano-screenshot: the parameter preset dialog did not open\n";
+    return saved;
+}
+
+bool saveHelp(MainWindow &window, const QDir &dir)
+{
+    if (!click(QStringLiteral("pbt_help")))
+        return false;
+    auto *dialog = window.findChild<HelpDialog *>();
+    auto *tree = dialog ? dialog->findChild<QTreeWidget *>(QStringLiteral("tree")) : nullptr;
+    const QList<QTreeWidgetItem *> terms = tree
+        ? tree->findItems(QStringLiteral("吸筹信号分析 (当日倍增)"), Qt::MatchExactly | Qt::MatchRecursive)
+        : QList<QTreeWidgetItem *>();
+    if (terms.isEmpty()) {
+        err() << "trevano-screenshot: the help window shows no terms (is xollint.dat in the working folder?)\n";
+        return false;
+    }
+    dialog->move(window.geometry().center() - dialog->rect().center());
+    tree->setCurrentItem(terms.first());
+    emit tree->itemClicked(terms.first(), 0);
+    return save(*dialog, dir, QStringLiteral("08-help.png"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -207,5 +258,7 @@ int main(int argc, char *argv[])
     AIDiagnosisCache::shared().loadOnce();
     AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(table->item(0, 2)->text(), 90),
                                       sampleReport());
-    return saveAiDiagnosis(outDir) ? 0 : 1;
+    if (!saveAiDiagnosis(outDir))
+        return 1;
+    return saveParamDialog(window, outDir) && saveHelp(window, outDir) ? 0 : 1;
 }
