@@ -21,6 +21,7 @@
 #include "ui/DataTimeRange.h"
 #include "ui/LineEditWidth.h"
 #include "ui/MainWindowUi.h"
+#include "ui/MarketDownloadController.h"
 #include "ui/MarketFilter.h"
 #include "ui/SearchController.h"
 #include "ui/SelectionPanel.h"
@@ -177,6 +178,14 @@ MainWindow::MainWindow(QWidget *parent)
     setupAnalysisPopup();
 
     setupTitle();
+
+    // Market-file check, 30-minute poll and download; the download shares the transfer slot.
+    marketDownload = new MarketDownloadController(
+        ui->pbt_download, networkManager, transferSlot,
+        ServiceSettings().url(ServiceSettings::BucketBaseUrl, QStringLiteral("/upload/test.bin")),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), this);
+    connect(marketDownload, &MarketDownloadController::statusMessage, this, &MainWindow::showStatusMessage);
+    connect(marketDownload, &MarketDownloadController::marketReplaced, this, &MainWindow::loadData);
 }
 
 MainWindow::~MainWindow()

@@ -24,6 +24,7 @@ class HelpDialog;
 class IAnalyzer;
 class ItemCategoryIndex;
 class KlineAnalysis;
+class MarketDownloadController;
 class ParamDialog;
 class QAbstractButton;
 class QButtonGroup;
@@ -181,6 +182,7 @@ private:
     QNetworkAccessManager *networkManager = nullptr;
     TransferSlot *transferSlot = nullptr; // the one running transfer: market download or favorites upload
     FavoritesUploader *favoritesUploader = nullptr;
+    MarketDownloadController *marketDownload = nullptr;
 
     QGridLayout *paramLayout = nullptr;
     QMap<QString, QLineEdit *> paramEdits;

@@ -1,0 +1,136 @@
+#include "cloud/MarketDownload.h"
+
+#include "cloud/TransferSlot.h"
+#include "data/KlineCache.h"
+#include "platform/ReplaceFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+// What the network layer may hold for us before it waits for the disk: the transfer streams
+// to the part file and never holds the file in memory.
+constexpr qint64 ReadBufferBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+MarketDownload::MarketDownload(QNetworkAccessManager *network, TransferSlot *slot, QObject *parent)
+    : QObject(parent)
+    , network(network)
+    , transfer(slot)
+    , limitTimer(new QTimer(this))
+{
+    limitTimer->setSingleShot(true);
+    connect(limitTimer, &QTimer::timeout, this, &MarketDownload::onTimeout);
+}
+
+MarketDownload::~MarketDownload()
+{
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        discardPartFile();
+    }
+}
+
+QString MarketDownload::partFilePath(const QString &marketFilePath)
+{
+    return marketFilePath + QStringLiteral(".part");
+}
+
+MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString &marketFilePath)
+{
+    if (isRunning() || transfer->isBusy())
+        return Busy;
+
+    marketPath = marketFilePath;
+    QDir().mkpath(QFileInfo(marketPath).absolutePath());
+    if (partFile.isOpen())
+        partFile.close();
+    partFile.setFileName(partFilePath(marketPath));
+    if (!partFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return CannotSave;
+    writeFailed = false;
+    modified = QDateTime();
+
+    reply = network->get(QNetworkRequest(url));
+    reply->setReadBufferSize(ReadBufferBytes);
+    transfer->occupy(reply);
+    connect(reply, &QNetworkReply::downloadProgress, this, &MarketDownload::progress);
+    connect(reply, &QNetworkReply::readyRead, this, &MarketDownload::writeAvailable);
+    connect(reply, &QNetworkReply::finished, this, &MarketDownload::onFinished);
+    limitTimer->start(timeLimitMs);
+    return Started;
+}
+
+void MarketDownload::writeAvailable()
+{
+    if (!reply || writeFailed)
+        return;
+    const QByteArray bytes = reply->readAll();
+    if (partFile.write(bytes) != bytes.size()) {
+        writeFailed = true;
+        reply->abort(); // finishes the reply at once; onFinished discards the part file
+    }
+}
+
+void MarketDownload::onTimeout()
+{
+    if (!reply)
+        return;
+    emit timedOut();
+    if (reply)
+        reply->abort();
+}
+
+void MarketDownload::onFinished()
+{
+    limitTimer->stop();
+    QNetworkReply *done = reply;
+    if (!done)
+        return;
+    const bool transferred = done->error() == QNetworkReply::NoError;
+    if (transferred)
+        writeAvailable();
+    reply.clear();
+    done->deleteLater();
+
+    const bool ok = transferred && !writeFailed && completePartFile();
+    if (ok) {
+        const QByteArray header = done->rawHeader("Last-Modified");
+        modified = header.isEmpty()
+                       ? QDateTime()
+                       : QDateTime::fromString(QString::fromLatin1(header), Qt::RFC2822Date);
+    } else {
+        discardPartFile();
+    }
+    emit finished(ok);
+}
+
+bool MarketDownload::completePartFile()
+{
+    const bool flushed = partFile.flush();
+    partFile.close();
+    if (!flushed || partFile.error() != QFileDevice::NoError)
+        return false;
+    // Known good only when the program's own reader takes it whole: header and every record.
+    {
+        KLineDataMap check;
+        if (!loadKlineCache(partFile.fileName(), check))
+            return false;
+    }
+    return replaceFile(partFile.fileName(), marketPath);
+}
+
+void MarketDownload::discardPartFile()
+{
+    if (partFile.isOpen())
+        partFile.close();
+    QFile::remove(partFile.fileName());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+class TransferSlot;
+
+// Downloads the market file. The bytes go, as they arrive, to "<market file>.part" beside it;
+// every write is checked. Only a finished transfer whose file reads whole with the market-file
+// reader replaces the market file (in one move); anything else (an error reply, a page that is
+// not a market file, a body cut short, a failed write, the time limit) removes the part file
+// and leaves the market file as it was.
+//
+// The download takes the shared transfer slot, so it never runs beside the favorites upload.
+class MarketDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum StartResult {
+        Started,
+        Busy,       // another transfer holds the slot
+        CannotSave, // the part file cannot be opened for writing
+    };
+
+    static constexpr int DefaultTimeLimitMs = 600000;
+
+    MarketDownload(QNetworkAccessManager *network, TransferSlot *slot, QObject *parent = nullptr);
+    ~MarketDownload() override;
+
+    void setTimeLimit(int ms) { timeLimitMs = ms; }
+
+    StartResult start(const QUrl &url, const QString &marketFilePath);
+    bool isRunning() const { return !reply.isNull(); }
+
+    // The reply's Last-Modified of the last successful download; invalid when it had none.
+    QDateTime lastModified() const { return modified; }
+
+    static QString partFilePath(const QString &marketFilePath);
+
+signals:
+    void progress(qint64 received, qint64 total);
+    // The time limit was reached; the transfer is aborted and finished(false) follows.
+    void timedOut();
+    // ok: the market file has been replaced by the downloaded one.
+    void finished(bool ok);
+
+private:
+    void writeAvailable();
+    void onFinished();
+    void onTimeout();
+    bool completePartFile();
+    void discardPartFile();
+
+    QNetworkAccessManager *network = nullptr;
+    TransferSlot *transfer = nullptr;
+    QPointer<QNetworkReply> reply;
+    QTimer *limitTimer = nullptr;
+    QFile partFile;
+    QString marketPath;
+    bool writeFailed = false;
+    QDateTime modified;
+    int timeLimitMs = DefaultTimeLimitMs;
+};

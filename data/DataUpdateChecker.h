@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/DataStatus.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Tells whether the bucket holds a newer market file than the one last downloaded, without
+// downloading it: a HEAD request for the file, its Last-Modified compared with the local stamp
+// file kline_cache.timebin.
+//
+// The stamp file is 12 bytes, little-endian: the stamp as signed 64-bit seconds since the
+// epoch (UTC), then a 32-bit check word, the stamp's low 32 bits exclusive-or StampMask. A file
+// of another size or with a wrong check word is no stamp, which only makes the next check ask
+// for a download.
+class DataUpdateChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint32 StampMask = 0x5A3C96E1u;
+    static constexpr int StampSize = 12;
+    // A HEAD request that has not ended by then fails the check.
+    static constexpr int DefaultCheckTimeoutMs = 30000;
+
+    explicit DataUpdateChecker(QObject *parent = nullptr);
+
+    void setUrl(const QUrl &address) { url_ = address; }
+    QUrl url() const { return url_; }
+    void setStampPath(const QString &path) { stampPath = path; }
+    QString stampFilePath() const { return stampPath; }
+    void setCheckTimeout(int ms) { checkTimeoutMs = ms; }
+
+    // Calls `done` exactly once: before returning when there is no usable address or no valid
+    // stamp (no request is sent then), otherwise from the reply handler on this thread.
+    // Checks may overlap; each keeps its own reply, stamp and callback.
+    void check(std::function<void(DataStatus)> done);
+
+    bool readStamp(QDateTime &stamp) const;
+    // Replaces the stamp file whole; an invalid date-time or a file that cannot be written
+    // leaves the old stamp as it was.
+    bool writeStamp(const QDateTime &stamp) const;
+    // The stamp in local time; invalid when there is no valid stamp.
+    QDateTime localStampTime() const;
+
+    // The 12 bytes of the stamp file for `secondsSinceEpoch`.
+    static QByteArray stampBytes(qint64 secondsSinceEpoch);
+
+private:
+    QUrl url_;
+    QString stampPath;
+    QNetworkAccessManager manager;
+    int checkTimeoutMs = DefaultCheckTimeoutMs;
+};

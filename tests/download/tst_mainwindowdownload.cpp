@@ -1,0 +1,141 @@
+#include "app/StyleSheetLoader.h"
+#include "data/DataUpdateChecker.h"
+#include "tests/mainwindow/MarketFixture.h"
+#include "tests/support/FixtureFile.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/KlineCacheWriter.h"
+#include "tests/support/TestMain.h"
+#include "ui/MainWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+const QByteArray OldDate = "Wed, 21 Oct 2015 07:28:00 GMT";
+const QByteArray NewDate = "Thu, 22 Oct 2015 07:28:00 GMT";
+
+template <typename T>
+T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("missing child %s", name);
+    return found;
+}
+
+QString appDataFile(const QString &name)
+{
+    return QFileInfo(MarketFixture::marketFilePath()).dir().filePath(name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList tableIds(const MainWindow &window)
+{
+    const auto *table = child<QTableWidget>(window, "tableWidget");
+    QStringList ids;
+    for (int row = 0; row < table->rowCount(); ++row)
+        ids << table->item(row, 1)->text();
+    return ids;
+}
+
+QString itemCount(const MainWindow &window)
+{
+    return child<QLabel>(*child<QPushButton>(window, "pbt_nav_all"), "btnCount")->text();
+}
+
+} // namespace
+
+// The download as the main window wires it: bucket address from services.ini, the status
+// messages in the status bar, and the reload of the table after a good download.
+class TestMainWindowDownload : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpTestServer server;
+
+    void prepare(const MarketFixture &fixture, const QByteArray &getBody)
+    {
+        QVERIFY(fixture.writeMarket());
+        QVERIFY(saveFixtureFile(appDataFile(QStringLiteral("services.ini")),
+                                "[General]\nbucketBaseUrl=" + server.url(QStringLiteral("/bucket")).toEncoded() + "\n"));
+        DataUpdateChecker stamp;
+        stamp.setStampPath(appDataFile(QStringLiteral("kline_cache.timebin")));
+        QVERIFY(stamp.writeStamp(QDateTime::fromString(QString::fromLatin1(OldDate), Qt::RFC2822Date)));
+        HttpTestServer::Response head(200);
+        head.headers << HttpTestServer::Header("Last-Modified", NewDate);
+        server.route("HEAD", "/bucket/upload/test.bin", head);
+        HttpTestServer::Response get(200, getBody);
+        get.headers << HttpTestServer::Header("Last-Modified", NewDate);
+        server.route("GET", "/bucket/upload/test.bin", get);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initTrevanoResources();
+        QVERIFY(server.listen());
+    }
+
+    void cleanup()
+    {
+        MarketFixture::clearAppData();
+        for (const char *name : {"services.ini", "kline_cache.timebin"})
+            QFile::remove(appDataFile(QString::fromLatin1(name)));
+        server.clearRoutes();
+    }
+
+    void goodDownloadReloadsTheTable()
+    {
+        MarketFixture fixture;
+        KLineDataMap smaller;
+        for (const char *id : {"1", "2", "3"})
+            smaller.insert(QString::fromLatin1(id), fixture.market.value(QString::fromLatin1(id)));
+        const QByteArray served = KlineCacheWriter::marketFile(KlineCacheWriter::entriesOf(smaller));
+        prepare(fixture, served);
+
+        MainWindow window;
+        auto *button = child<QPushButton>(window, "pbt_download");
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("点击更新数据"), 20000);
+        QCOMPARE(itemCount(window), QStringLiteral("10"));
+
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(itemCount(window), QStringLiteral("3"), 20000);
+        QCOMPARE(fileBytes(MarketFixture::marketFilePath()), served);
+        QCOMPARE(button->text(), QStringLiteral("数据源已最新"));
+        const QStringList ids = tableIds(window);
+        QVERIFY(!ids.isEmpty());
+        for (const QString &id : ids)
+            QVERIFY2(smaller.contains(id), qPrintable(id));
+        QCOMPARE(server.requests().constLast().target, QByteArray("/bucket/upload/test.bin"));
+    }
+
+    void badDownloadKeepsTheData()
+    {
+        MarketFixture fixture;
+        prepare(fixture, "<html>maintenance</html>");
+        const QByteArray oldMarket = fileBytes(MarketFixture::marketFilePath());
+        const QByteArray oldStamp = fileBytes(appDataFile(QStringLiteral("kline_cache.timebin")));
+
+        MainWindow window;
+        const QStringList idsBefore = tableIds(window);
+        auto *status = child<QLabel>(window, "statusMessageLabel");
+        child<QPushButton>(window, "pbt_download")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("数据更新失败，请重试。"), 20000);
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
+        QCOMPARE(itemCount(window), QStringLiteral("10"));
+        QCOMPARE(tableIds(window), idsBefore);
+        QCOMPARE(fileBytes(MarketFixture::marketFilePath()), oldMarket);
+        QCOMPARE(fileBytes(appDataFile(QStringLiteral("kline_cache.timebin"))), oldStamp);
+    }
+};
+
+TREVANO_TEST_MAIN(TestMainWindowDownload)
+#include "tst_mainwindowdownload.moc"
