@@ -2,10 +2,13 @@
 #include "cloud/MarketDownload.h"
 #include "cloud/TransferSlot.h"
 #include "data/DataUpdateChecker.h"
+#include "data/KlineCache.h"
+#include "data/ServiceSettings.h"
 #include "tests/support/FixtureFile.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/KlineCacheWriter.h"
 #include "tests/support/TestMain.h"
+#include "tools/standin/Standin.h"
 #include "ui/MarketDownloadController.h"
 
 #include <QNetworkAccessManager>
@@ -424,6 +427,43 @@ private slots:
         QVERIFY(controller.pollTimer()->isActive());
         QVERIFY(!slot.isBusy());
         QCOMPARE(fileBytes(marketPath()), oldMarket);
+    }
+
+    // The stand-in's bucket, as scripts/run.sh starts it: a first download, then up to date;
+    // and the favorites upload lands there.
+    void standinBucket()
+    {
+        Standin standin;
+        QVERIFY(standin.listen());
+        standin.installServices();
+        const QString ini = dir->filePath(QStringLiteral("services.ini"));
+        QVERIFY(standin.writeServicesIni(ini));
+        const ServiceSettings settings(ini);
+
+        QPushButton button;
+        TransferSlot slot;
+        MarketDownloadController controller(
+            &button, &network, &slot,
+            settings.url(ServiceSettings::BucketBaseUrl, QStringLiteral("/upload/test.bin")), folder());
+        QCOMPARE(button.text(), NeedsUpdate); // no stamp yet
+        QSignalSpy replaced(&controller, &MarketDownloadController::marketReplaced);
+        button.click();
+        QVERIFY(replaced.wait(60000));
+        KLineDataMap market;
+        QVERIFY(loadKlineCache(marketPath(), market));
+        QCOMPARE(market.size(), 3000);
+        controller.checkDataSilently();
+        QTRY_COMPARE_WITH_TIMEOUT(button.text(), Latest, 20000);
+
+        const QString favorites = dir->filePath(QStringLiteral("favorites_standin.json"));
+        QVERIFY(saveFixtureFile(favorites, "[{\"id\":\"1\"}]"));
+        FavoritesUploader uploader(&network, &slot, settings);
+        QSignalSpy uploaded(&uploader, &FavoritesUploader::uploadFinished);
+        QVERIFY(uploader.uploadIfChanged(favorites));
+        QVERIFY(uploaded.wait(20000));
+        QCOMPARE(uploaded.first().at(0).toBool(), true);
+        QCOMPARE(fileBytes(QDir(standin.stateDir()).filePath(QStringLiteral("bucket/FavorJson/favorites_standin.json"))),
+                 fileBytes(favorites));
     }
 };
 
