@@ -23,8 +23,10 @@
 #include "ui/MainWindowUi.h"
 #include "ui/MarketDownloadController.h"
 #include "ui/MarketFilter.h"
+#include "ui/NoticeController.h"
 #include "ui/SearchController.h"
 #include "ui/SelectionPanel.h"
+#include "ui/UpdateController.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -186,6 +188,9 @@ MainWindow::MainWindow(QWidget *parent)
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), this);
     connect(marketDownload, &MarketDownloadController::statusMessage, this, &MainWindow::showStatusMessage);
     connect(marketDownload, &MarketDownloadController::marketReplaced, this, &MainWindow::loadData);
+
+    updateController = new UpdateController(this);
+    noticeController = new NoticeController(ui->pbt_sysmessage, this);
 }
 
 MainWindow::~MainWindow()

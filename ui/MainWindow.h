@@ -25,6 +25,7 @@ class IAnalyzer;
 class ItemCategoryIndex;
 class KlineAnalysis;
 class MarketDownloadController;
+class NoticeController;
 class ParamDialog;
 class QAbstractButton;
 class QButtonGroup;
@@ -38,6 +39,7 @@ class QVBoxLayout;
 class SearchController;
 class SelectionPanel;
 class TransferSlot;
+class UpdateController;
 class VolumeAnomalyAnalyzer;
 class VolumeRankAnalyzer;
 
@@ -183,6 +185,8 @@ private:
     TransferSlot *transferSlot = nullptr; // the one running transfer: market download or favorites upload
     FavoritesUploader *favoritesUploader = nullptr;
     MarketDownloadController *marketDownload = nullptr;
+    UpdateController *updateController = nullptr;
+    NoticeController *noticeController = nullptr;
 
     QGridLayout *paramLayout = nullptr;
     QMap<QString, QLineEdit *> paramEdits;

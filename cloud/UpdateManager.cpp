@@ -1,0 +1,244 @@
+#include "cloud/UpdateManager.h"
+
+#include "data/ServiceSettings.h"
+#include "platform/AppLifecycle.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString FileOpenFailed = QStringLiteral("无法创建临时下载文件，请检查系统磁盘权限。");
+const QString WriteFailed = QStringLiteral("安装包写入失败，请检查磁盘空间和写入权限。");
+const QString StartFailed = QStringLiteral("安装包已下载，但启动失败，请前往下载文件夹手动运行。");
+
+// The version query of the backend: the newest row of AppVersion.
+QNetworkRequest versionQueryRequest()
+{
+    const ServiceSettings settings;
+    QUrl url = settings.url(ServiceSettings::BackendBaseUrl, QStringLiteral("/1/classes/AppVersion"));
+    if (url.isEmpty())
+        return QNetworkRequest();
+    url.setQuery(QStringLiteral("order=-versionCode&limit=1"));
+    QNetworkRequest request(url);
+    request.setRawHeader("X-Bmob-Application-Id",
+                         settings.value(ServiceSettings::BackendApplicationId).toUtf8());
+    request.setRawHeader("X-Bmob-REST-API-Key",
+                         settings.value(ServiceSettings::BackendRestApiKey).toUtf8());
+    return request;
+}
+
+} // namespace
+
+UpdateManager *UpdateManager::instance()
+{
+    // Owned by the application, so that its network access ends before Qt's own teardown.
+    static QPointer<UpdateManager> manager;
+    if (!manager)
+        manager = new UpdateManager(QCoreApplication::instance());
+    return manager;
+}
+
+UpdateManager::UpdateManager(QObject *parent)
+    : QObject(parent)
+    , network(new QNetworkAccessManager(this))
+    , folder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+    , verifier(InstallerVerifier::createDefault())
+{
+    qRegisterMetaType<VersionInfo>();
+}
+
+UpdateManager::~UpdateManager()
+{
+    // A download cut short by the end of the program leaves no partial installer behind.
+    if (downloadFile) {
+        downloadFile->close();
+        downloadFile->remove();
+    }
+}
+
+bool UpdateManager::isBusy() const
+{
+    return downloadReply || verifying;
+}
+
+void UpdateManager::setInstallerVerifier(std::unique_ptr<InstallerVerifier> replacement)
+{
+    verifier = std::move(replacement);
+}
+
+QString UpdateManager::rejectionMessage(InstallerVerifier::Outcome outcome)
+{
+    switch (outcome) {
+    case InstallerVerifier::Outcome::Verified:
+        return QString();
+    case InstallerVerifier::Outcome::ToolMissing:
+        return QStringLiteral("无法校验安装包的数字签名（未找到签名校验工具 osslsigncode），安装包已删除。");
+    case InstallerVerifier::Outcome::PublisherNotSet:
+        return QStringLiteral("未设置安装包的发布者，无法校验安装包的数字签名，安装包已删除。");
+    case InstallerVerifier::Outcome::Unsigned:
+        return QStringLiteral("安装包没有数字签名，校验未通过，安装包已删除。");
+    case InstallerVerifier::Outcome::SignatureInvalid:
+        return QStringLiteral("安装包的数字签名校验未通过，安装包已删除。");
+    case InstallerVerifier::Outcome::WrongPublisher:
+        return QStringLiteral("安装包的签名者不是预期的发布者，校验未通过，安装包已删除。");
+    }
+    return QStringLiteral("安装包的数字签名校验未通过，安装包已删除。");
+}
+
+void UpdateManager::checkForUpdate()
+{
+    const QNetworkRequest request = versionQueryRequest();
+    if (request.url().isEmpty())
+        return; // backend not configured: the settings have logged which value is missing
+    QNetworkReply *reply = network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onCheckReply(reply); });
+}
+
+void UpdateManager::onCheckReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    VersionInfo newest;
+    switch (VersionInfo::readCheckReply(reply->readAll(), currentVersionCode, &newest)) {
+    case VersionInfo::CheckResult::NewerVersion:
+        emit updateAvailable(newest);
+        break;
+    case VersionInfo::CheckResult::NoNewerVersion:
+        emit noUpdateAvailable();
+        break;
+    case VersionInfo::CheckResult::NoAnswer:
+        break;
+    }
+}
+
+void UpdateManager::downloadInstaller(const QString &url)
+{
+    if (isBusy())
+        return;
+
+    const QString path = QDir(folder).filePath(QStringLiteral("Trevano_Setup_%1.exe").arg(QDateTime::currentMSecsSinceEpoch()));
+    downloadFile = new QFile(path, this);
+    // Unbuffered: each write reaches the disk at once, so a full disk shows at that write.
+    if (!downloadFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        delete downloadFile;
+        downloadFile = nullptr;
+        emit downloadError(FileOpenFailed);
+        return;
+    }
+    writeFailure.clear();
+
+    QNetworkRequest request{QUrl(url)};
+    // Redirects are followed, but never from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    downloadReply = network->get(request);
+    connect(downloadReply, &QNetworkReply::readyRead, this, &UpdateManager::onDownloadReadyRead);
+    connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateManager::downloadProgress);
+    connect(downloadReply, &QNetworkReply::finished, this, &UpdateManager::onDownloadFinished);
+}
+
+bool UpdateManager::writeToFile(const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = downloadFile->write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+void UpdateManager::onDownloadReadyRead()
+{
+    if (!downloadFile || !downloadReply || !writeFailure.isEmpty())
+        return;
+    if (!writeToFile(downloadReply->readAll())) {
+        writeFailure = WriteFailed;
+        downloadReply->abort(); // finishes the reply; onDownloadFinished cleans up
+    }
+}
+
+void UpdateManager::failDownload(const QString &message)
+{
+    downloadFile->close();
+    downloadFile->remove();
+    delete downloadFile;
+    downloadFile = nullptr;
+    emit downloadError(message);
+}
+
+void UpdateManager::onDownloadFinished()
+{
+    QNetworkReply *reply = downloadReply;
+    if (!reply || !downloadFile)
+        return;
+    downloadReply = nullptr;
+    reply->deleteLater();
+
+    if (!writeFailure.isEmpty()) {
+        failDownload(writeFailure);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        failDownload(reply->errorString());
+        return;
+    }
+    if (!writeToFile(reply->readAll()) || !downloadFile->flush()) {
+        failDownload(WriteFailed);
+        return;
+    }
+    downloadFile->close();
+    if (downloadFile->error() != QFileDevice::NoError) {
+        failDownload(WriteFailed);
+        return;
+    }
+    const QString path = downloadFile->fileName();
+    delete downloadFile;
+    downloadFile = nullptr;
+    verifyInstaller(path);
+}
+
+void UpdateManager::verifyInstaller(const QString &filePath)
+{
+    verifying = true;
+    const QString publisher = ServiceSettings().value(ServiceSettings::InstallerPublisher);
+    const std::shared_ptr<const InstallerVerifier> check = verifier;
+    auto *watcher = new QFutureWatcher<InstallerVerifier::Outcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, filePath] {
+        watcher->deleteLater();
+        onInstallerChecked(filePath, watcher->result());
+    });
+    // The check runs outside tools that may take a while; the window stays alive meanwhile.
+    watcher->setFuture(QtConcurrent::run([check, filePath, publisher] {
+        return check ? check->verify(filePath, publisher)
+                     : InstallerVerifier::Outcome::ToolMissing;
+    }));
+}
+
+void UpdateManager::onInstallerChecked(const QString &filePath, InstallerVerifier::Outcome outcome)
+{
+    verifying = false;
+    if (outcome != InstallerVerifier::Outcome::Verified) {
+        QFile::remove(filePath);
+        emit downloadError(rejectionMessage(outcome));
+        return;
+    }
+    emit downloadFinished(filePath);
+    if (AppLifecycle::startDetached(filePath))
+        AppLifecycle::quit(0);
+    else
+        emit downloadError(StartFailed);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "cloud/VersionInfo.h"
+#include "platform/InstallerVerifier.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Asks the backend whether a newer version has been released, and on request downloads its
+// installer into the user's download folder and starts it, ending the program.
+//
+// An installer is started only after InstallerVerifier has found a valid code signature by
+// the publisher named by the setting installerPublisher; otherwise the file is removed and
+// downloadError says why.
+class UpdateManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The program's one instance, owned by the application object.
+    static UpdateManager *instance();
+
+    explicit UpdateManager(QObject *parent = nullptr);
+    ~UpdateManager() override;
+
+    static constexpr int CurrentVersionCode = 103;
+
+    // Sends the version query; answers with updateAvailable or noUpdateAvailable, or not at
+    // all when the query fails, the backend is not configured or it knows no version.
+    void checkForUpdate();
+
+    // Downloads the installer at `url`; ignored while a download or its check runs.
+    void downloadInstaller(const QString &url);
+    bool isBusy() const;
+
+    // Where installers are saved: the user's download folder, which is never created.
+    QString downloadFolder() const { return folder; }
+    void setDownloadFolder(const QString &path) { folder = path; }
+
+    // Replaces the installer check (a test points it at its own trusted roots).
+    void setInstallerVerifier(std::unique_ptr<InstallerVerifier> verifier);
+
+    // The text of downloadError for an installer that did not pass the check.
+    static QString rejectionMessage(InstallerVerifier::Outcome outcome);
+
+signals:
+    void updateAvailable(VersionInfo info);
+    void noUpdateAvailable();
+    void downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void downloadFinished(QString filePath);
+    void downloadError(QString message);
+
+private slots:
+    void onDownloadReadyRead();
+    void onDownloadFinished();
+
+private:
+    void onCheckReply(QNetworkReply *reply);
+    bool writeToFile(const QByteArray &bytes);
+    void failDownload(const QString &message);
+    void verifyInstaller(const QString &filePath);
+    void onInstallerChecked(const QString &filePath, InstallerVerifier::Outcome outcome);
+
+    int currentVersionCode = CurrentVersionCode;
+    QNetworkAccessManager *network = nullptr;
+    QNetworkReply *downloadReply = nullptr;
+    QFile *downloadFile = nullptr;
+    QString folder;
+    QString writeFailure; // set when a write failed; the reply is then aborted
+    bool verifying = false;
+    // Shared with the worker thread that runs a check, so replacing it cannot pull it away.
+    std::shared_ptr<const InstallerVerifier> verifier;
+};

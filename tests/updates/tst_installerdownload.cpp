@@ -1,0 +1,323 @@
+#include "cloud/UpdateManager.h"
+#include "platform/AppLifecycle.h"
+#include "platform/OsslsigncodeVerifier.h"
+#include "tests/support/CodeSigningFixture.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/PeImageWriter.h"
+#include "tests/support/TestMain.h"
+#include "tests/updates/UpdateTestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString Publisher = QStringLiteral("Trevano Test Publisher");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestInstallerDownload : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Started
+    {
+        QString program;
+        QStringList arguments;
+    };
+
+    QDir downloads() const { return QDir(downloadDir.path()); }
+    QStringList installers() const
+    {
+        return downloads().entryList({QStringLiteral("Trevano_Setup_*")}, QDir::Files);
+    }
+
+    // A manager saving into the test's folder whose check trusts `caFile` (the test root when
+    // empty).
+    std::unique_ptr<UpdateManager> makeManager(const QString &caFile = QString())
+    {
+        auto manager = std::make_unique<UpdateManager>();
+        manager->setDownloadFolder(downloadDir.path());
+        auto verifier = std::make_unique<OsslsigncodeVerifier>();
+        verifier->setCaFile(caFile.isEmpty() ? root.certificate : caFile);
+        manager->setInstallerVerifier(std::move(verifier));
+        return manager;
+    }
+
+    QTemporaryDir downloadDir;
+    CodeSigningFixture signing;
+    CodeSigningFixture::Signer root;
+    CodeSigningFixture::Signer otherRoot;
+    QByteArray signedInstaller;
+    QByteArray otherPublisherInstaller;
+    QByteArray unsignedInstaller;
+    HttpTestServer server;
+    QList<Started> started;
+    QList<int> quits;
+    bool startWorks = true;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(server.listen());
+        QVERIFY2(signing.isUsable(), qPrintable(signing.error()));
+        CodeSigningFixture::Signer publisher, other;
+        QVERIFY2(signing.makeRoot(QStringLiteral("Trevano Test Root"), &root), qPrintable(signing.error()));
+        QVERIFY2(signing.makeRoot(QStringLiteral("Trevano Test Publisher"), &otherRoot), qPrintable(signing.error()));
+        QVERIFY2(signing.makeSigner(root, Publisher, &publisher), qPrintable(signing.error()));
+        QVERIFY2(signing.makeSigner(root, QStringLiteral("Someone Else"), &other), qPrintable(signing.error()));
+        unsignedInstaller = minimalPeImage();
+        const QString plain = signing.path(QStringLiteral("plain.exe"));
+        QFile file(plain);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(unsignedInstaller), qint64(unsignedInstaller.size()));
+        file.close();
+        QVERIFY2(signing.sign(publisher, plain, signing.path(QStringLiteral("a.exe"))), qPrintable(signing.error()));
+        QVERIFY2(signing.sign(other, plain, signing.path(QStringLiteral("b.exe"))), qPrintable(signing.error()));
+        signedInstaller = readFile(signing.path(QStringLiteral("a.exe")));
+        otherPublisherInstaller = readFile(signing.path(QStringLiteral("b.exe")));
+        QVERIFY(!signedInstaller.isEmpty() && !otherPublisherInstaller.isEmpty());
+
+        QVERIFY(downloadDir.isValid());
+        AppLifecycle::setStartHook([this](const QString &program, const QStringList &arguments) {
+            started.append({program, arguments});
+            return startWorks;
+        });
+        AppLifecycle::setQuitHook([this](int code) { quits << code; });
+    }
+
+    void cleanupTestCase()
+    {
+        AppLifecycle::setStartHook({});
+        AppLifecycle::setQuitHook({});
+        removeServices();
+    }
+
+    void init()
+    {
+        server.clearRoutes();
+        server.clearRequests();
+        started.clear();
+        quits.clear();
+        startWorks = true;
+        for (const QString &name : installers())
+            QVERIFY(downloads().remove(name));
+        writeServices(QUrl(), Publisher);
+    }
+
+    void verifiedInstallerIsStartedAndTheProgramQuits()
+    {
+        server.route("GET", "/latest", HttpTestServer::Response::redirect(server.url(QStringLiteral("/files/setup.exe"))));
+        server.route("GET", "/files/setup.exe", HttpTestServer::Response(200, signedInstaller));
+        auto manager = makeManager();
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        QSignalSpy progress(manager.get(), &UpdateManager::downloadProgress);
+
+        manager->downloadInstaller(server.url(QStringLiteral("/latest")).toString());
+        QVERIFY(finished.wait(60000));
+        QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+
+        const QString path = finished.first().first().toString();
+        QCOMPARE(QFileInfo(path).absolutePath(), downloads().absolutePath());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Trevano_Setup_\\d{13}\\.exe$"))
+                     .match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
+        QCOMPARE(readFile(path), signedInstaller);
+        QCOMPARE(server.requestCount(), 2); // the redirect was followed
+        QCOMPARE(progress.last().at(0).toLongLong(), qlonglong(signedInstaller.size()));
+        QCOMPARE(progress.last().at(1).toLongLong(), qlonglong(signedInstaller.size()));
+
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().program, path);
+        QVERIFY(started.first().arguments.isEmpty());
+        QCOMPARE(quits, QList<int>{0});
+        QVERIFY(!manager->isBusy());
+    }
+
+    void installerThatDoesNotStartStaysInTheDownloadFolder()
+    {
+        server.route("GET", "/setup.exe", HttpTestServer::Response(200, signedInstaller));
+        startWorks = false;
+        auto manager = makeManager();
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(failed.wait(60000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("安装包已下载，但启动失败，请前往下载文件夹手动运行。"));
+        QVERIFY(quits.isEmpty());
+        QCOMPARE(readFile(finished.first().first().toString()), signedInstaller);
+
+        // Each download gets a file of its own; the earlier one stays.
+        QTest::qWait(2); // the names differ by the millisecond
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(failed.wait(60000));
+        QCOMPARE(installers().size(), 2);
+    }
+
+    void rejectedInstallerIsRemovedAndNotStarted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("publisher");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("unsigned") << "unsigned" << Publisher << int(InstallerVerifier::Outcome::Unsigned);
+        QTest::newRow("another publisher") << "other" << Publisher << int(InstallerVerifier::Outcome::WrongPublisher);
+        QTest::newRow("no publisher set") << "signed" << QString() << int(InstallerVerifier::Outcome::PublisherNotSet);
+        QTest::newRow("root not trusted") << "signed" << Publisher << int(InstallerVerifier::Outcome::SignatureInvalid);
+        QTest::newRow("no tool") << "signed" << Publisher << int(InstallerVerifier::Outcome::ToolMissing);
+    }
+
+    void rejectedInstallerIsRemovedAndNotStarted()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, publisher);
+        QFETCH(int, outcome);
+        const QByteArray body = kind == QLatin1String("unsigned") ? unsignedInstaller
+                : kind == QLatin1String("other")                 ? otherPublisherInstaller
+                                                                 : signedInstaller;
+        server.route("GET", "/setup.exe", HttpTestServer::Response(200, body));
+        writeServices(QUrl(), publisher);
+
+        auto manager = makeManager();
+        auto verifier = std::make_unique<OsslsigncodeVerifier>();
+        // A root of the publisher's very name, but not the one that issued its certificate.
+        verifier->setCaFile(outcome == int(InstallerVerifier::Outcome::SignatureInvalid)
+                                ? otherRoot.certificate
+                                : root.certificate);
+        if (outcome == int(InstallerVerifier::Outcome::ToolMissing))
+            verifier->setTools(signing.path(QStringLiteral("no-such-tool")), QStringLiteral("openssl"));
+        manager->setInstallerVerifier(std::move(verifier));
+
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(failed.wait(60000));
+        QCOMPARE(failed.first().first().toString(),
+                 UpdateManager::rejectionMessage(InstallerVerifier::Outcome(outcome)));
+        QVERIFY(finished.isEmpty());
+        QVERIFY(started.isEmpty());
+        QVERIFY(quits.isEmpty());
+        QVERIFY(installers().isEmpty());
+        QVERIFY(!manager->isBusy());
+    }
+
+    void failedDownloadLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("not found") << 404 << int(HttpTestServer::Response::Normal);
+        QTest::newRow("server error") << 500 << int(HttpTestServer::Response::Normal);
+        QTest::newRow("cut body") << 200 << int(HttpTestServer::Response::CloseMidBody);
+    }
+
+    void failedDownloadLeavesNoFile()
+    {
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        HttpTestServer::Response response(status, signedInstaller);
+        response.mode = HttpTestServer::Response::Mode(mode);
+        server.route("GET", "/setup.exe", response);
+        auto manager = makeManager();
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(failed.wait(60000));
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QVERIFY(finished.isEmpty());
+        QVERIFY(installers().isEmpty());
+        QVERIFY(started.isEmpty());
+        QVERIFY(!manager->isBusy());
+    }
+
+    void secondCallIsIgnoredWhileOneRuns()
+    {
+        HttpTestServer::Response slow(200, unsignedInstaller);
+        slow.delayMs = 200;
+        server.route("GET", "/setup.exe", slow);
+        auto manager = makeManager();
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(manager->isBusy());
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QCOMPARE(installers().size(), 1);
+        QVERIFY(failed.wait(60000)); // the unsigned file is rejected
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(failed.size(), 1);
+    }
+
+    void bytesReachTheDiskAsTheyArrive()
+    {
+        HttpTestServer::Response stalled(200, QByteArray(8192, 'x'));
+        stalled.mode = HttpTestServer::Response::StreamWithoutLength;
+        stalled.chunkSize = 4096;
+        stalled.chunkIntervalMs = 600000; // the second half never comes during the test
+        server.route("GET", "/setup.exe", stalled);
+        {
+            auto manager = makeManager();
+            manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+            QCOMPARE(installers().size(), 1);
+            const QString path = downloads().filePath(installers().first());
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(path).size(), qint64(4096), 10000);
+            QVERIFY(manager->isBusy());
+        }
+        // A download cut by the end of the program leaves nothing behind.
+        QVERIFY(installers().isEmpty());
+    }
+
+    void failedWriteEndsTheDownload()
+    {
+        server.route("GET", "/setup.exe", HttpTestServer::Response(200, QByteArray(256 * 1024, 'x')));
+        auto manager = makeManager();
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+
+        // Files of this process may not grow beyond 16 KiB for now: the disk is "full".
+        rlimit previous{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 16 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        const bool failedInTime = failed.wait(60000);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(failedInTime);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("安装包写入失败，请检查磁盘空间和写入权限。"));
+        QVERIFY(finished.isEmpty());
+        QVERIFY(installers().isEmpty());
+        QVERIFY(!manager->isBusy());
+    }
+
+    void missingDownloadFolder()
+    {
+        QCOMPARE(UpdateManager().downloadFolder(),
+                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        const QString folder = downloads().filePath(QStringLiteral("missing"));
+        auto manager = makeManager();
+        manager->setDownloadFolder(folder);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("无法创建临时下载文件，请检查系统磁盘权限。"));
+        QVERIFY(!QFileInfo::exists(folder)); // not created
+        QCOMPARE(server.requestCount(), 0);
+        QVERIFY(!manager->isBusy());
+    }
+};
+
+TREVANO_TEST_MAIN(TestInstallerDownload)
+#include "tst_installerdownload.moc"

@@ -1,0 +1,101 @@
+#include "app/StyleSheetLoader.h"
+#include "cloud/UpdateDialog.h"
+#include "cloud/UpdateManager.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TestMain.h"
+#include "tests/updates/UpdateTestSupport.h"
+#include "ui/MainWindow.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QByteArray versionReply(int code, bool forced)
+{
+    return QStringLiteral(R"({"results":[{"versionCode":%1,"versionName":"v1.0.4","downloadUrl":"","releaseNotes":"","isForce":%2}]})")
+        .arg(code)
+        .arg(forced ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
+}
+
+UpdateDialog *openUpdateDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<UpdateDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindowUpdates : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpTestServer server;
+
+private slots:
+    void initTestCase()
+    {
+        initTrevanoResources();
+        QVERIFY(server.listen());
+    }
+    void cleanupTestCase() { removeServices(); }
+    void init()
+    {
+        server.clearRoutes();
+        server.clearRequests();
+        writeServices(server.url());
+        server.route("GET", "/1/classes/SystemNotice",
+                     HttpTestServer::Response(200, R"({"results":[{"objectId":"a","title":"t"},{"objectId":"b","title":"u"}]})"));
+    }
+
+    void constructionQueriesNoticesAndVersion()
+    {
+        server.route("GET", "/1/classes/AppVersion", HttpTestServer::Response(200, versionReply(104, false)));
+        MainWindow window;
+        auto *button = window.findChild<QPushButton *>(QStringLiteral("pbt_sysmessage"));
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("通知 (2)"), 10000);
+        // A newer version that is not forced: the dialog shows without blocking, the window
+        // still hidden.
+        QTRY_VERIFY_WITH_TIMEOUT(openUpdateDialog(), 10000);
+        QPointer<UpdateDialog> dialog = openUpdateDialog();
+        QVERIFY(!dialog->isModal());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(server.requestCount(), 2);
+        dialog->close();
+        QTRY_VERIFY(!dialog); // deletes itself on close
+    }
+
+    void forcedUpdateOpensModally()
+    {
+        server.route("GET", "/1/classes/AppVersion", HttpTestServer::Response(200, versionReply(105, true)));
+        bool wasModal = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (UpdateDialog *dialog = openUpdateDialog()) {
+                wasModal = QApplication::activeModalWidget() == dialog;
+                dialog->done(QDialog::Accepted); // as if the program ended
+            }
+        });
+        poll.start(20);
+        MainWindow window;
+        QTRY_VERIFY_WITH_TIMEOUT(wasModal, 10000);
+    }
+
+    void sameVersionOpensNothing()
+    {
+        server.route("GET", "/1/classes/AppVersion", HttpTestServer::Response(200, versionReply(103, true)));
+        QSignalSpy upToDate(UpdateManager::instance(), &UpdateManager::noUpdateAvailable);
+        MainWindow window;
+        QVERIFY(upToDate.wait(10000));
+        QVERIFY(!openUpdateDialog());
+    }
+};
+
+TREVANO_TEST_MAIN(TestMainWindowUpdates)
+#include "tst_mainwindowupdates.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cloud/NoticeInfo.h"
+
+#include <QList>
+#include <QObject>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+class QWidget;
+
+// The main window's system notices: fetches the active notices from the backend, shows the
+// number of unread ones on the notice button and opens the message centre from it. Every
+// change made in the message centre fetches the notices again.
+class NoticeController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Connects the button and sends the first query.
+    NoticeController(QPushButton *noticeButton, QWidget *window);
+
+    // The active, not deleted notices of the last successful query.
+    QList<NoticeInfo> notices() const { return noticeList; }
+
+public slots:
+    // Sends the notice query; nothing when the backend is not configured.
+    void fetchSystemNotices();
+    void openMessageCenter();
+
+private:
+    void onSystemNoticesReply(QNetworkReply *reply);
+    void showUnreadCount(int unread);
+
+    QPushButton *button = nullptr;
+    QWidget *window = nullptr;
+    QNetworkAccessManager *network = nullptr;
+    QList<NoticeInfo> noticeList;
+};

@@ -1,0 +1,38 @@
+#include "ui/UpdateController.h"
+
+#include "cloud/UpdateDialog.h"
+#include "cloud/UpdateManager.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QWidget>
+
+UpdateController::UpdateController(QWidget *window)
+    : QObject(window)
+    , window(window)
+{
+    UpdateManager *manager = UpdateManager::instance();
+    connect(manager, &UpdateManager::updateAvailable, this, &UpdateController::onUpdateAvailable);
+    connect(manager, &UpdateManager::noUpdateAvailable, this, &UpdateController::onNoUpdateAvailable);
+    QTimer::singleShot(UpdateCheckDelayMs, this, &UpdateController::startUpdateCheck);
+}
+
+void UpdateController::startUpdateCheck()
+{
+    UpdateManager::instance()->checkForUpdate();
+}
+
+void UpdateController::onNoUpdateAvailable()
+{
+    qDebug().noquote() << QStringLiteral("当前已是最新软件版本，无需更新。");
+}
+
+void UpdateController::onUpdateAvailable(const VersionInfo &info)
+{
+    auto *dialog = new UpdateDialog(info, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (info.isForce)
+        dialog->exec();
+    else
+        dialog->show();
+}
