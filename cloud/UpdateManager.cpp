@@ -1,5 +1,6 @@
 #include "cloud/UpdateManager.h"
 
+#include "account/BackendClient.h"
 #include "data/ServiceSettings.h"
 #include "platform/AppLifecycle.h"
 
@@ -21,22 +22,6 @@ namespace {
 const QString FileOpenFailed = QStringLiteral("无法创建临时下载文件，请检查系统磁盘权限。");
 const QString WriteFailed = QStringLiteral("安装包写入失败，请检查磁盘空间和写入权限。");
 const QString StartFailed = QStringLiteral("安装包已下载，但启动失败，请前往下载文件夹手动运行。");
-
-// The version query of the backend: the newest row of AppVersion.
-QNetworkRequest versionQueryRequest()
-{
-    const ServiceSettings settings;
-    QUrl url = settings.url(ServiceSettings::BackendBaseUrl, QStringLiteral("/1/classes/AppVersion"));
-    if (url.isEmpty())
-        return QNetworkRequest();
-    url.setQuery(QStringLiteral("order=-versionCode&limit=1"));
-    QNetworkRequest request(url);
-    request.setRawHeader("X-Bmob-Application-Id",
-                         settings.value(ServiceSettings::BackendApplicationId).toUtf8());
-    request.setRawHeader("X-Bmob-REST-API-Key",
-                         settings.value(ServiceSettings::BackendRestApiKey).toUtf8());
-    return request;
-}
 
 } // namespace
 
@@ -98,20 +83,21 @@ QString UpdateManager::rejectionMessage(InstallerVerifier::Outcome outcome)
 
 void UpdateManager::checkForUpdate()
 {
-    const QNetworkRequest request = versionQueryRequest();
-    if (request.url().isEmpty())
-        return; // backend not configured: the settings have logged which value is missing
-    QNetworkReply *reply = network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onCheckReply(reply); });
+    // A client of its own per check reads the backend settings as they are now; without a
+    // backend address nothing is sent and the failed answer is ignored like any other.
+    auto *client = new BackendClient(this);
+    client->send(BackendRequest::latestAppVersion(), this, [this, client](const BackendReply &reply) {
+        client->deleteLater();
+        onCheckReply(reply);
+    });
 }
 
-void UpdateManager::onCheckReply(QNetworkReply *reply)
+void UpdateManager::onCheckReply(const BackendReply &reply)
 {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
+    if (!reply.ok)
         return;
     VersionInfo newest;
-    switch (VersionInfo::readCheckReply(reply->readAll(), currentVersionCode, &newest)) {
+    switch (VersionInfo::readCheckReply(reply.body, currentVersionCode, &newest)) {
     case VersionInfo::CheckResult::NewerVersion:
         emit updateAvailable(newest);
         break;

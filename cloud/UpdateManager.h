@@ -8,6 +8,7 @@
 
 #include <memory>
 
+struct BackendReply;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -61,7 +62,7 @@ private slots:
     void onDownloadFinished();
 
 private:
-    void onCheckReply(QNetworkReply *reply);
+    void onCheckReply(const BackendReply &reply);
     bool writeToFile(const QByteArray &bytes);
     void failDownload(const QString &message);
     void verifyInstaller(const QString &filePath);

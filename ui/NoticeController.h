@@ -5,8 +5,8 @@
 #include <QList>
 #include <QObject>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class BackendClient;
+struct BackendReply;
 class QPushButton;
 class QWidget;
 
@@ -30,11 +30,11 @@ public slots:
     void openMessageCenter();
 
 private:
-    void onSystemNoticesReply(QNetworkReply *reply);
+    void onSystemNoticesReply(const BackendReply &reply);
     void showUnreadCount(int unread);
 
     QPushButton *button = nullptr;
     QWidget *window = nullptr;
-    QNetworkAccessManager *network = nullptr;
+    BackendClient *backend = nullptr;
     QList<NoticeInfo> noticeList;
 };

@@ -1,3 +1,4 @@
+#include "account/BackendClient.h"
 #include "cloud/MessageCenterDialog.h"
 #include "cloud/MessageItemWidget.h"
 #include "data/ConfigPath.h"
@@ -89,7 +90,8 @@ private:
     // Waits for the controller's next reply to be handled.
     static bool waitForReply(NoticeController &controller)
     {
-        QSignalSpy replied(controller.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+        QSignalSpy replied(controller.findChild<BackendClient *>()->networkAccessManager(),
+                           &QNetworkAccessManager::finished);
         return replied.wait(10000);
     }
 

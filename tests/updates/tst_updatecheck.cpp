@@ -1,3 +1,4 @@
+#include "account/BackendClient.h"
 #include "cloud/UpdateManager.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
@@ -13,6 +14,13 @@ class TestUpdateCheck : public QObject
 private:
     HttpTestServer server;
     const QByteArray versionPath = "/1/classes/AppVersion";
+
+    // Waits until the reply to the check just sent has been handled.
+    static bool waitForReply(UpdateManager &manager)
+    {
+        auto *client = manager.findChild<BackendClient *>();
+        return client && QSignalSpy(client->networkAccessManager(), &QNetworkAccessManager::finished).wait(10000);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(server.listen()); }
@@ -63,9 +71,8 @@ private slots:
         UpdateManager manager;
         QSignalSpy available(&manager, &UpdateManager::updateAvailable);
         QSignalSpy notAvailable(&manager, &UpdateManager::noUpdateAvailable);
-        QSignalSpy replied(manager.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
         manager.checkForUpdate();
-        QVERIFY(replied.wait(10000));
+        QVERIFY(waitForReply(manager));
 
         QCOMPARE(available.count(), outcome == QLatin1String("update") ? 1 : 0);
         QCOMPARE(notAvailable.count(), outcome == QLatin1String("none") ? 1 : 0);
@@ -83,9 +90,8 @@ private slots:
     {
         server.route("GET", versionPath, HttpTestServer::Response(200, R"({"results":[]})"));
         UpdateManager manager;
-        QSignalSpy replied(manager.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
         manager.checkForUpdate();
-        QVERIFY(replied.wait(10000));
+        QVERIFY(waitForReply(manager));
         QCOMPARE(server.requestCount(), 1);
         const HttpTestServer::Request request = server.requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
