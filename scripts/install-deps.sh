@@ -10,6 +10,8 @@ packages=(
     fonts-noto-cjk
     xvfb xauth x11-apps imagemagick
     ca-certificates tzdata procps
+    # A downloaded installer's code signature is checked with these before it may start.
+    osslsigncode openssl
 )
 
 missing=()
