@@ -42,9 +42,14 @@ bool inDateOrder(const KLineData *first, const KLineData *last)
 
 KLineSpan KLineSpan::whole(const QVector<KLineData> &series)
 {
+    return whole(series.constData(), series.size());
+}
+
+KLineSpan KLineSpan::whole(const KLineData *first, int count)
+{
     KLineSpan span;
-    span.view = series.constData();
-    span.count = series.size();
+    span.view = first;
+    span.count = count;
     return span;
 }
 

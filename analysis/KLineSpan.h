@@ -15,6 +15,9 @@ public:
 
     // The K-lines of `series` as stored, in file order (no date order implied).
     static KLineSpan whole(const QVector<KLineData> &series);
+    // The `count` K-lines from `first`, as stored (no date order implied); they must outlive
+    // the span.
+    static KLineSpan whole(const KLineData *first, int count);
 
     // The K-lines of [first, last) dated not before `from` and not after `to` (an invalid bound
     // does not apply), sorted by date; K-lines of equal date may come in any order. A range

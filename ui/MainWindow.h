@@ -15,6 +15,7 @@
 
 class AccumulationAnalyzer;
 class AdvantageKlineAnalyzer;
+class BacktestWindow;
 class CustomFilterAnalyzer;
 class FavoriteManager;
 class FavoritesUploader;
@@ -91,6 +92,7 @@ private slots:
     void onCustomFilterButtonClicked();
     void on_pbt_top_ai_clicked();
     void on_pbt_help_clicked();
+    void on_pbt_backtest_clicked();
 
 private:
     // Frame
@@ -174,6 +176,7 @@ private:
     QPointer<QLabel> customFilterPageLabel;
     HelpDialog *helpDialog = nullptr;
     ParamDialog *paramDialog = nullptr;
+    QPointer<BacktestWindow> backtestWindow; // at most one; it deletes itself when closed
     std::unique_ptr<ItemCategoryIndex> categoryIndex;
     GoodsCacheManager *goodsCache = nullptr;
 

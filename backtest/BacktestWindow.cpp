@@ -1,0 +1,402 @@
+#include "backtest/BacktestWindow.h"
+
+#include "backtest/BacktestReport.h"
+#include "backtest/BacktestSortItem.h"
+#include "backtest/BacktestWindowUi.h"
+#include "data/ConfigPath.h"
+#include "data/ServiceSettings.h"
+#include "platform/FramelessWindowAgent.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+const char DateFormat[] = "yyyy-MM-dd";
+const QString noSelectionText = QStringLiteral("暂未选中饰品 (点击表格任意行触发)");
+const QString noSelectionStyle = QStringLiteral("background-color: #f5f5f5; border-radius: 4px; color: #666;");
+const QColor red(200, 50, 50);
+const QColor green(50, 150, 50);
+
+QString percent(double fraction)
+{
+    return QString::number(fraction * 100.0, 'f', 2) + QLatin1Char('%');
+}
+
+QString signedPercent(double fraction)
+{
+    return (fraction > 0 ? QStringLiteral("+") : QString()) + percent(fraction);
+}
+
+} // namespace
+
+BacktestWindow::BacktestWindow(const KLineDataMap *data, const GoodsNameResolver *names,
+                               QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::BacktestWindow)
+    , dataMap(data)
+    , nameResolver(names)
+    , itemPageBase(ServiceSettings().url(QString::fromLatin1(ServiceSettings::ItemPageBaseUrl)))
+{
+    ui->setupUi(this);
+    setupFrame();
+    setupTable();
+    loadSettings();
+
+    connect(ui->btnStartBacktest, &QPushButton::clicked, this, &BacktestWindow::onStartBacktestClicked);
+    connect(ui->tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BacktestWindow::onTableSelectionChanged);
+    ui->lblSelectedId->installEventFilter(this);
+    connect(ui->lblSelectedId, &QLabel::linkActivated, this, &BacktestWindow::onLabelClicked);
+}
+
+BacktestWindow::~BacktestWindow()
+{
+    delete ui;
+    ui = nullptr;
+}
+
+void BacktestWindow::setupFrame()
+{
+    auto *agent = new FramelessWindowAgent(this);
+    agent->setup(this);
+    agent->setTitleBar(ui->titleBar);
+    agent->setSystemButton(FramelessWindowAgent::Minimize, ui->pbt_minimize);
+    agent->setSystemButton(FramelessWindowAgent::Maximize, ui->pbt_maximize);
+    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
+
+    connect(ui->pbt_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(ui->pbt_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->pbt_maximize, &QPushButton::clicked, this, &BacktestWindow::toggleMaximized);
+}
+
+void BacktestWindow::toggleMaximized()
+{
+    if (isMaximized() || isFullScreen())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void BacktestWindow::setupTable()
+{
+    QTableWidget *table = ui->tableWidget;
+    table->setShowGrid(false);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->verticalHeader()->setDefaultSectionSize(45);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    table->viewport()->setBackgroundRole(QPalette::Base);
+
+    table->setColumnCount(10);
+    table->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("饰品名称"),
+                                      QStringLiteral("买入日期"), QStringLiteral("买入价"),
+                                      QStringLiteral("卖出日期"), QStringLiteral("卖出价"),
+                                      QStringLiteral("期间最高收益"), QStringLiteral("期间最大亏损"),
+                                      QStringLiteral("平仓原因"), QStringLiteral("最终净收益")});
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->setColumnWidth(1, 500);
+    for (int column = 2; column <= 8; ++column)
+        table->setColumnWidth(column, 150);
+    header->setStretchLastSection(true);
+    // When the first report switches sorting on, the trades stay in the order of entry.
+    header->setSortIndicator(0, Qt::AscendingOrder);
+}
+
+void BacktestWindow::loadSettings()
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    const auto readInt = [&settings](const char *key, int fallback) {
+        return settings.value(QString::fromLatin1(key), fallback).toInt();
+    };
+    const auto readDouble = [&settings](const char *key, double fallback) {
+        return settings.value(QString::fromLatin1(key), fallback).toDouble();
+    };
+    const auto readBool = [&settings](const char *key, bool fallback) {
+        return settings.value(QString::fromLatin1(key), fallback).toBool();
+    };
+    const auto readDate = [&settings](const char *key, const QDate &fallback, QDateEdit *edit) {
+        const QString text = settings.value(QString::fromLatin1(key),
+                                            fallback.toString(QLatin1String(DateFormat))).toString();
+        const QDate date = QDate::fromString(text, QLatin1String(DateFormat));
+        if (date.isValid())
+            edit->setDate(date);
+    };
+
+    ui->accMinVolume->setValue(readInt("Accumulate/accumulate_MinVolume", 50));
+    ui->accMaxVolume->setValue(readInt("Accumulate/accumulate_MaxVolume", 0));
+    ui->accMinPrice->setValue(readDouble("Accumulate/accumulate_MinPirce", 0.5));
+    ui->accMaxPrice->setValue(readDouble("Accumulate/accumulate_MaxPirce", 0.0));
+    ui->accHistoryDays->setValue(readInt("Accumulate/accumulate_Days", 14));
+    ui->accVolMultiple->setValue(readDouble("Accumulate/accumulate_Mutiple", 2.0));
+    ui->accPriceChange->setValue(readDouble("Accumulate/accumulate_PriceChange", 3.0));
+    ui->accHistoryVolThresh->setValue(readInt("Accumulate/accumulate_MidVolume", 30));
+    ui->accBoxAmp->setValue(readDouble("Accumulate/accumulate_BoxAmplitude", 15.0));
+
+    const QDate today = QDate::currentDate();
+    readDate("BacktestSell/start_date", today.addMonths(-6), ui->startDateEdit);
+    readDate("BacktestSell/end_date", today, ui->endDateEdit);
+    ui->holdDaysSpinBox->setValue(readInt("BacktestSell/max_hold_days", 7));
+    ui->chkTakeProfit->setChecked(readBool("BacktestSell/use_take_profit", false));
+    ui->takeProfitSpinBox->setValue(readDouble("BacktestSell/take_profit_ratio", 15.0));
+    ui->chkStopLoss->setChecked(readBool("BacktestSell/use_stop_loss", false));
+    ui->stopLossSpinBox->setValue(readDouble("BacktestSell/stop_loss_ratio", -10.0));
+    ui->chkTrailingStop->setChecked(readBool("BacktestSell/use_trailing_stop", false));
+    ui->trailingStopSpinBox->setValue(readDouble("BacktestSell/trailing_stop_ratio", 8.0));
+    ui->chkMaStop->setChecked(readBool("BacktestSell/use_ma_stop", false));
+    ui->maPeriodSpinBox->setValue(readInt("BacktestSell/ma_period", 20));
+    ui->chkPanicDump->setChecked(readBool("BacktestSell/use_panic_dump", false));
+    ui->panicDropSpinBox->setValue(readDouble("BacktestSell/panic_drop_ratio", 5.0));
+    ui->panicVolSpinBox->setValue(readDouble("BacktestSell/panic_vol_multiple", 3.0));
+    ui->chkSurgeSell->setChecked(readBool("BacktestSell/use_surge_sell", false));
+    ui->surgeRatioSpinBox->setValue(readDouble("BacktestSell/surge_sell_ratio", 20.0));
+}
+
+// The Accumulate group is the main window's screener group too: the screener uses the
+// backtest's values from then on.
+void BacktestWindow::saveSettings()
+{
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Accumulate/accumulate_MinVolume"), ui->accMinVolume->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_MaxVolume"), ui->accMaxVolume->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_MinPirce"), ui->accMinPrice->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_MaxPirce"), ui->accMaxPrice->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_Days"), ui->accHistoryDays->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_Mutiple"), ui->accVolMultiple->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_MidVolume"), ui->accHistoryVolThresh->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_PriceChange"), ui->accPriceChange->value());
+    settings.setValue(QStringLiteral("Accumulate/accumulate_BoxAmplitude"), ui->accBoxAmp->value());
+
+    settings.setValue(QStringLiteral("BacktestSell/start_date"),
+                      ui->startDateEdit->date().toString(QLatin1String(DateFormat)));
+    settings.setValue(QStringLiteral("BacktestSell/end_date"),
+                      ui->endDateEdit->date().toString(QLatin1String(DateFormat)));
+    settings.setValue(QStringLiteral("BacktestSell/max_hold_days"), ui->holdDaysSpinBox->value());
+    settings.setValue(QStringLiteral("BacktestSell/use_take_profit"), ui->chkTakeProfit->isChecked());
+    settings.setValue(QStringLiteral("BacktestSell/take_profit_ratio"), ui->takeProfitSpinBox->value());
+    settings.setValue(QStringLiteral("BacktestSell/use_stop_loss"), ui->chkStopLoss->isChecked());
+    settings.setValue(QStringLiteral("BacktestSell/stop_loss_ratio"), ui->stopLossSpinBox->value());
+    settings.setValue(QStringLiteral("BacktestSell/use_trailing_stop"), ui->chkTrailingStop->isChecked());
+    settings.setValue(QStringLiteral("BacktestSell/trailing_stop_ratio"), ui->trailingStopSpinBox->value());
+    settings.setValue(QStringLiteral("BacktestSell/use_ma_stop"), ui->chkMaStop->isChecked());
+    settings.setValue(QStringLiteral("BacktestSell/ma_period"), ui->maPeriodSpinBox->value());
+    settings.setValue(QStringLiteral("BacktestSell/use_panic_dump"), ui->chkPanicDump->isChecked());
+    settings.setValue(QStringLiteral("BacktestSell/panic_drop_ratio"), ui->panicDropSpinBox->value());
+    settings.setValue(QStringLiteral("BacktestSell/panic_vol_multiple"), ui->panicVolSpinBox->value());
+    settings.setValue(QStringLiteral("BacktestSell/use_surge_sell"), ui->chkSurgeSell->isChecked());
+    settings.setValue(QStringLiteral("BacktestSell/surge_sell_ratio"), ui->surgeRatioSpinBox->value());
+    settings.sync();
+}
+
+BacktestSimulation::Parameters BacktestWindow::readParameters() const
+{
+    BacktestSimulation::Parameters parameters;
+    parameters.startDay = ui->startDateEdit->date();
+    parameters.endDay = ui->endDateEdit->date();
+
+    AccumulationScreen &screen = parameters.screen;
+    screen.days = ui->accHistoryDays->value();
+    screen.multiple = ui->accVolMultiple->value();
+    screen.minVolume = ui->accMinVolume->value();
+    // 0 means no upper limit.
+    screen.maxVolume = ui->accMaxVolume->value() <= 0 ? 99999999 : ui->accMaxVolume->value();
+    screen.minPrice = ui->accMinPrice->value();
+    screen.maxPrice = ui->accMaxPrice->value() <= 0 ? 99999999.0 : ui->accMaxPrice->value();
+    screen.midVolume = ui->accHistoryVolThresh->value();
+    screen.priceChange = ui->accPriceChange->value() / 100.0;
+    screen.boxAmplitude = ui->accBoxAmp->value() / 100.0;
+
+    ExitRules &exits = parameters.exits;
+    exits.maxHoldDays = ui->holdDaysSpinBox->value();
+    exits.useTakeProfit = ui->chkTakeProfit->isChecked();
+    exits.takeProfit = ui->takeProfitSpinBox->value() / 100.0;
+    exits.useStopLoss = ui->chkStopLoss->isChecked();
+    exits.stopLoss = ui->stopLossSpinBox->value() / 100.0;
+    exits.useTrailingStop = ui->chkTrailingStop->isChecked();
+    exits.trailingStop = ui->trailingStopSpinBox->value() / 100.0;
+    exits.useMaStop = ui->chkMaStop->isChecked();
+    exits.maPeriod = ui->maPeriodSpinBox->value();
+    exits.usePanicDump = ui->chkPanicDump->isChecked();
+    exits.panicDrop = ui->panicDropSpinBox->value() / 100.0;
+    exits.panicVolumeMultiple = ui->panicVolSpinBox->value();
+    // The panic rule looks back over the screener's box, not a setting of its own.
+    exits.panicLookback = screen.days;
+    exits.useSurgeSell = ui->chkSurgeSell->isChecked();
+    exits.surgeRatio = ui->surgeRatioSpinBox->value() / 100.0;
+    return parameters;
+}
+
+void BacktestWindow::onStartBacktestClicked()
+{
+    // Input is served between simulated days; a press then must not start a run inside the run.
+    if (running)
+        return;
+    if (!dataMap || dataMap->isEmpty())
+        return;
+    saveSettings();
+    const BacktestSimulation::Parameters parameters = readParameters();
+    trades.clear();
+    ui->tableWidget->setRowCount(0);
+
+    // The market as it is now: the main window may reload or re-filter during the run.
+    BacktestSimulation simulation(*dataMap, nameResolver, parameters);
+    ui->progressBar->setRange(0, simulation.dayCount());
+    ui->progressBar->setValue(0);
+
+    running = true;
+    stopRequested = false;
+    const QPointer<BacktestWindow> alive(this);
+    int done = 0;
+    while (!simulation.isFinished()) {
+        simulation.runDay();
+        ui->progressBar->setValue(++done);
+        QCoreApplication::processEvents();
+        // Closed (or even deleted) meanwhile: stop here and touch nothing of the window.
+        if (!alive)
+            return;
+        if (stopRequested) {
+            running = false;
+            return;
+        }
+    }
+    running = false;
+    trades = simulation.trades();
+    ui->progressBar->setFormat(QStringLiteral("回测完成！正在生成报告..."));
+    generateReport();
+}
+
+void BacktestWindow::generateReport()
+{
+    QTableWidget *table = ui->tableWidget;
+    if (trades.isEmpty()) {
+        ui->lblTotalTrades->setText(QStringLiteral("0"));
+        for (QLabel *label : {ui->lblWinRate, ui->lblAvgReturn, ui->lblMaxDrawdown})
+            label->setText(QStringLiteral("0.00%"));
+        table->setRowCount(0);
+        showNoSelection();
+        return;
+    }
+
+    table->setSortingEnabled(false);
+    table->setRowCount(trades.size());
+    for (int row = 0; row < trades.size(); ++row) {
+        BacktestReport::setExtremes(trades[row]);
+        writeTradeRow(row, trades.at(row));
+    }
+
+    const BacktestReport report = BacktestReport::of(trades);
+    ui->lblTotalTrades->setText(QString::number(report.closedCount));
+    if (report.closedCount == 0) {
+        for (QLabel *label : {ui->lblWinRate, ui->lblAvgReturn, ui->lblMaxDrawdown})
+            label->setText(QStringLiteral("0.00%"));
+    } else {
+        ui->lblWinRate->setText(QString::number(report.winRate, 'f', 2) + QLatin1Char('%'));
+        ui->lblAvgReturn->setText((report.averageReturn > 0 ? QStringLiteral("+") : QString())
+                                  + QString::number(report.averageReturn, 'f', 2) + QLatin1Char('%'));
+        ui->lblAvgReturn->setStyleSheet(report.averageReturn > 0 ? QStringLiteral("color: red;")
+                                                                 : QStringLiteral("color: green;"));
+        ui->lblMaxDrawdown->setText(QString::number(report.worstReturn, 'f', 2) + QLatin1Char('%'));
+        ui->lblMaxDrawdown->setStyleSheet(QStringLiteral("color: green;"));
+    }
+    table->setSortingEnabled(true);
+}
+
+void BacktestWindow::writeTradeRow(int row, const BacktestTrade &trade)
+{
+    QTableWidget *table = ui->tableWidget;
+    const auto cell = [table, row](int column, const QString &text) {
+        auto *item = new BacktestSortItem(text);
+        item->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, column, item);
+        return item;
+    };
+    const QString dash = QStringLiteral("-");
+    cell(0, QString::number(row + 1));
+    cell(1, trade.name)->setData(Qt::UserRole, trade.goodsId);
+    cell(2, trade.entryDate.toString(QLatin1String(DateFormat)));
+    cell(3, QString::number(trade.entryPrice, 'f', 2));
+    cell(4, trade.isOpen ? dash : trade.exitDate.toString(QLatin1String(DateFormat)));
+    cell(5, trade.isOpen ? dash : QString::number(trade.exitPrice, 'f', 2));
+    cell(6, percent(trade.maxGain))->setForeground(trade.maxGain > 0 ? red : QColor(Qt::black));
+    cell(7, percent(trade.maxLoss))->setForeground(trade.maxLoss < 0 ? green : QColor(Qt::black));
+    if (trade.isOpen) {
+        cell(8, QStringLiteral("持仓中"))->setForeground(QColor(Qt::blue));
+        cell(9, dash);
+    } else {
+        cell(8, trade.exitReason);
+        cell(9, signedPercent(trade.finalReturn))->setForeground(trade.finalReturn > 0 ? red : green);
+    }
+}
+
+void BacktestWindow::showNoSelection()
+{
+    ui->lblSelectedId->setText(noSelectionText);
+    ui->lblSelectedId->setStyleSheet(noSelectionStyle);
+    ui->lblSelectedId->setCursor(Qt::ArrowCursor);
+    selectedUrl.clear();
+}
+
+void BacktestWindow::onTableSelectionChanged(const QItemSelection &selected, const QItemSelection &)
+{
+    if (selected.indexes().isEmpty()) {
+        showNoSelection();
+        return;
+    }
+    const QTableWidgetItem *nameCell = ui->tableWidget->item(selected.indexes().first().row(), 1);
+    if (!nameCell)
+        return;
+    const QString name = nameCell->text();
+    const QString id = nameCell->data(Qt::UserRole).toString();
+    selectedGoodsId = id;
+    // Without a configured item-price site there is no page to open.
+    selectedUrl = ServiceSettings::appendPath(itemPageBase, QStringLiteral("/goods/%1").arg(id)).toString();
+    ui->lblSelectedId->setText(QStringLiteral("选定: %1 | 编号: %2\n(点击跳转)").arg(name, id));
+    ui->lblSelectedId->setStyleSheet(QStringLiteral(
+        "background-color: #E6F3FF; padding: 5px; border: 1px solid #B8D6F3; border-radius: 4px; "
+        "color: #0066CC; font: bold 12px '微软雅黑';"));
+    ui->lblSelectedId->setCursor(Qt::PointingHandCursor);
+}
+
+void BacktestWindow::onLabelClicked()
+{
+    if (!selectedUrl.isEmpty())
+        QDesktopServices::openUrl(QUrl(selectedUrl, QUrl::TolerantMode));
+}
+
+bool BacktestWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The event type first: the form is gone while the window's children are destroyed.
+    if (event->type() == QEvent::MouseButtonRelease && ui && watched == ui->lblSelectedId
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !selectedUrl.isEmpty()) {
+        QDesktopServices::openUrl(QUrl(selectedUrl, QUrl::TolerantMode));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void BacktestWindow::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    // A run in progress ends at its next day boundary.
+    stopRequested = true;
+    QMainWindow::closeEvent(event);
+}
