@@ -1,1 +1,90 @@
 #include "tests/support/TestMain.h"
+
+#include "tests/mainwindow/MarketFixture.h"
+
+#include "app/StyleSheetLoader.h"
+#include "backtest/BacktestWindow.h"
+#include "ui/MainWindow.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+QList<BacktestWindow *> backtestWindows(const MainWindow &window)
+{
+    return window.findChildren<BacktestWindow *>();
+}
+
+void pressBacktest(const MainWindow &window)
+{
+    window.findChild<QPushButton *>(QStringLiteral("pbt_backtest"))->click();
+}
+
+} // namespace
+
+class TestMainWindowBacktest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initTrevanoResources();
+        QLoggingCategory::setFilterRules(QStringLiteral("trevano.services=false"));
+    }
+    void init() { MarketFixture::clearAppData(); }
+    void cleanupTestCase() { MarketFixture::clearAppData(); }
+
+    void nothingOpensWithoutMarket()
+    {
+        MarketFixture fixture; // item names only, no market file
+        MainWindow window;
+        pressBacktest(window);
+        QVERIFY(backtestWindows(window).isEmpty());
+    }
+
+    void oneWindowRaisedAgainAndNewAfterClose()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        pressBacktest(window);
+        QCOMPARE(backtestWindows(window).size(), 1);
+        QPointer<BacktestWindow> first = backtestWindows(window).first();
+        QVERIFY(first->isVisible());
+        QVERIFY(first->isWindow());
+
+        pressBacktest(window);
+        QCOMPARE(backtestWindows(window), QList<BacktestWindow *>({first.data()}));
+
+        first->close();
+        QTRY_VERIFY(!first);
+        pressBacktest(window);
+        QCOMPARE(backtestWindows(window).size(), 1);
+        QVERIFY(backtestWindows(window).first()->isVisible());
+    }
+
+    // A reload makes a new name table; the window keeps the one it was given, which stays alive.
+    void runAfterAReload()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        pressBacktest(window);
+        BacktestWindow *backtest = backtestWindows(window).first();
+        window.loadData();
+        backtest->findChild<QPushButton *>(QStringLiteral("btnStartBacktest"))->click();
+
+        // Item 4's box and volume burst on the last day is a signal with the default settings.
+        auto *table = backtest->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("★ 蝴蝶刀 | 渐变之色 (崭新出厂)"));
+        QCOMPARE(table->item(0, 8)->text(), QStringLiteral("持仓中"));
+    }
+};
+
+TREVANO_TEST_MAIN(TestMainWindowBacktest)
+#include "tst_mainwindowbacktest.moc"
