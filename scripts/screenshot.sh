@@ -8,6 +8,9 @@
 #   06-ai-diagnosis.png       the AI diagnosis of that item, with a made-up sample report;
 #   07-param-dialog.png       the parameter preset dialog on its accumulation page;
 #   08-help.png               the help window showing the accumulation screener;
+#   20-update-dialog.png, 21-update-download.png  the update dialog offering a sample version,
+#                             and the same while downloading it;
+#   22-message-centre.png     the message centre with three sample notices, one of them read;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
 # Usage: scripts/screenshot.sh [output folder]   (default: <build folder>/screenshots)

@@ -4,6 +4,7 @@
 #include "ui/HelpDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/ParamDialog.h"
+#include "tools/screenshot/CloudShots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,7 +32,10 @@
 //   07-param-dialog.png     the parameter preset dialog on its accumulation page, with the
 //                            picture of the multiple field (left with Esc, nothing written);
 //   08-help.png             the help window ("帮助", reading xollint.dat in the working
-//                            folder) showing the accumulation screener.
+//                            folder) showing the accumulation screener;
+//   20-update-dialog.png, 21-update-download.png  the update dialog offering a sample version,
+//                            and downloading it;
+//   22-message-centre.png   the message centre with three sample notices, one of them read.
 // Controls are found by object name and pressed in code, so the run does not depend on
 // window positions or a window manager.
 
@@ -260,5 +264,6 @@ int main(int argc, char *argv[])
                                       sampleReport());
     if (!saveAiDiagnosis(outDir))
         return 1;
-    return saveParamDialog(window, outDir) && saveHelp(window, outDir) ? 0 : 1;
+    return saveParamDialog(window, outDir) && saveHelp(window, outDir)
+            && saveUpdateDialogs(window, outDir) && saveMessageCentre(window, outDir) ? 0 : 1;
 }
