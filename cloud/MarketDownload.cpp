@@ -15,7 +15,7 @@ namespace {
 
 // What the network layer may hold for us before it waits for the disk: the transfer streams
 // to the part file and never holds the file in memory.
-constexpr qint64 ReadBufferBytes = 4 * 1024 * 1024;
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
 } // namespace
 
@@ -58,6 +58,7 @@ MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString
         return CannotSave;
     writeFailed = false;
     modified = QDateTime();
+    releaseCheckedMarket();
 
     reply = network->get(QNetworkRequest(url));
     reply->setReadBufferSize(ReadBufferBytes);
@@ -120,12 +121,28 @@ bool MarketDownload::completePartFile()
     if (!flushed || partFile.error() != QFileDevice::NoError)
         return false;
     // Known good only when the program's own reader takes it whole: header and every record.
-    {
-        KLineDataMap check;
-        if (!loadKlineCache(partFile.fileName(), check))
-            return false;
+    // What it read is kept for the reload, which then need not read the file a second time.
+    if (!loadKlineCache(partFile.fileName(), checkedMarket) || !replaceFile(partFile.fileName(), marketPath)) {
+        releaseCheckedMarket();
+        return false;
     }
-    return replaceFile(partFile.fileName(), marketPath);
+    hasCheckedMarket = true;
+    return true;
+}
+
+bool MarketDownload::takeCheckedMarket(KLineDataMap &market)
+{
+    if (!hasCheckedMarket)
+        return false;
+    market.swap(checkedMarket);
+    releaseCheckedMarket();
+    return true;
+}
+
+void MarketDownload::releaseCheckedMarket()
+{
+    checkedMarket = KLineDataMap();
+    hasCheckedMarket = false;
 }
 
 void MarketDownload::discardPartFile()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/KLineData.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QObject>
@@ -45,6 +47,10 @@ public:
 
     static QString partFilePath(const QString &marketFilePath);
 
+    // The market of the last successful download as its check read it, handed over once so
+    // the reload need not read the file again; false when there is none.
+    bool takeCheckedMarket(KLineDataMap &market);
+
 signals:
     void progress(qint64 received, qint64 total);
     // The time limit was reached; the transfer is aborted and finished(false) follows.
@@ -58,6 +64,7 @@ private:
     void onTimeout();
     bool completePartFile();
     void discardPartFile();
+    void releaseCheckedMarket();
 
     QNetworkAccessManager *network = nullptr;
     TransferSlot *transfer = nullptr;
@@ -67,5 +74,7 @@ private:
     QString marketPath;
     bool writeFailed = false;
     QDateTime modified;
+    KLineDataMap checkedMarket;
+    bool hasCheckedMarket = false;
     int timeLimitMs = DefaultTimeLimitMs;
 };

@@ -626,8 +626,10 @@ void MainWindow::loadData()
     });
     // A file that cannot be read leaves the previous load in place, whole: data sets,
     // resolver, categories and counts keep agreeing with each other.
+    // A finished download hands over the market as its check read it: no second read.
     KLineDataMap loaded;
-    if (!loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded)) {
+    const bool downloaded = marketDownload && marketDownload->takeDownloadedMarket(loaded);
+    if (!downloaded && !loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded)) {
         goodsRead.waitForFinished();
         return;
     }

@@ -45,6 +45,11 @@ QString MarketDownloadController::marketFilePath() const
     return QDir(folder).filePath(QStringLiteral("kline_cache.bin"));
 }
 
+bool MarketDownloadController::takeDownloadedMarket(KLineDataMap &market)
+{
+    return marketDownload->takeCheckedMarket(market);
+}
+
 QString MarketDownloadController::localVersionText() const
 {
     const QDateTime stamp = dataChecker->localStampTime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataStatus.h"
+#include "data/KLineData.h"
 
 #include <QObject>
 #include <QString>
@@ -36,6 +37,8 @@ public:
     MarketDownload *download() const { return marketDownload; }
     QTimer *pollTimer() const { return dataPollTimer; }
     QString marketFilePath() const;
+    // After marketReplaced(): the new market as the download's check read it, once.
+    bool takeDownloadedMarket(KLineDataMap &market);
 
     // "yyyy-MM-dd HH:mm:ss" of the local stamp, or "无记录".
     QString localVersionText() const;
