@@ -1,5 +1,7 @@
 #include "app/StyleSheetLoader.h"
 
+#include "ui/PlaceholderColor.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QtDebug>
@@ -11,6 +13,8 @@ void loadAppStyleSheet()
         return;
     app->setStyleSheet(loadStyleSheet(
             {QStringLiteral(":/qss/base.qss"), QStringLiteral(":/qss/button.qss")}));
+    // The sheet's text colours would also colour every placeholder hint.
+    PlaceholderColor::install();
 }
 
 QString loadStyleSheet(const QStringList &paths)

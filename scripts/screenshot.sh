@@ -13,6 +13,11 @@
 #   22-message-centre.png     the message centre with three sample notices, one of them read;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
+#   01..03-*-1300x800.png, 11..15-*-1300x800.png and the same for 1200x800: the first three
+#                             pictures at the window's start size
+#                             and at its least width, then a long item name selected with the
+#                             crosshair at the chart's top right, a cleared search, the search
+#                             history, the custom-filter rows and the MA dialog with empty fields.
 # Usage: scripts/screenshot.sh [output folder]   (default: <build folder>/screenshots)
 # Everything the program reads or writes lives in a temporary home, data and working
 # folder that is removed afterwards; no real user folder is touched.
@@ -52,6 +57,9 @@ cd "$run_dir"
 
 # The driven run: fixed choices, pictures grabbed from the window itself.
 xvfb-run -a -s "$screen" "$build_dir/tools/screenshot/trevano-screenshot" "$out_dir"
+for size in 1300x800 1200x800; do
+    xvfb-run -a -s "$screen" "$build_dir/tools/screenshot/trevano-screenshot" "$out_dir" --size "$size"
+done
 xvfb-run -a -s "$screen" "$build_dir/tools/chartshot/chartshot" \
     "$out_dir/04-chart.png" "$out_dir/05-ma-settings.png"
 

@@ -180,6 +180,7 @@ void CustomFilterDialog::appendRow(int fieldIdx, int opIdx, const QString &value
 
     auto *deleteButton = new QPushButton(QStringLiteral("×"), row.rowWidget);
     deleteButton->setFixedSize(30, 30);
+    deleteButton->setProperty("class", QStringLiteral("glyph"));
     deleteButton->setCursor(Qt::PointingHandCursor);
     deleteButton->setStyleSheet(QStringLiteral(
         "QPushButton { color: #E74C3C; font-weight: bold; font-size: 16px; border: 1px solid #FADBD8; "

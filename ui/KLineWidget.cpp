@@ -1,6 +1,8 @@
 #include "ui/KLineWidget.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/FallbackFont.h"
+#include "ui/FlowLayout.h"
 #include "ui/MASettingsDialog.h"
 
 #include <QGridLayout>
@@ -106,10 +108,11 @@ KLineWidget::KLineWidget(const QVector<KLineData> &series, const QString &itemNa
 
     legendBox = new QWidget(form->toolBar);
     legendBox->setObjectName(QStringLiteral("legendBox"));
-    legendLayout = new QHBoxLayout(legendBox);
+    // Entries that do not fit beside each other go to a second row: their numbers stay whole.
+    legendLayout = new FlowLayout(legendBox, 15, 2);
     legendLayout->setContentsMargins(0, 0, 0, 0);
-    legendLayout->setSpacing(15);
-    form->horizontalLayout_tool->insertWidget(0, legendBox);
+    legendBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    form->horizontalLayout_tool->insertWidget(0, legendBox, 1);
 
     connect(form->btnMASettings, &QPushButton::clicked, this, &KLineWidget::onBtnMASettingsClicked);
 
@@ -149,7 +152,9 @@ void KLineWidget::setupUi()
     f.verticalLayout_left = new QVBoxLayout();
     f.verticalLayout_left->setObjectName(QStringLiteral("verticalLayout_left"));
     f.verticalLayout_left->setSpacing(5);
-    f.lblName = makeLabel(f.topPanel, "lblName");
+    // A long name gives way to the numbers beside it.
+    f.lblName = new ElidedLabel(f.topPanel);
+    f.lblName->setObjectName(QStringLiteral("lblName"));
     f.lblPrice = makeLabel(f.topPanel, "lblPrice");
     f.lblChange = makeLabel(f.topPanel, "lblChange");
     f.verticalLayout_left->addWidget(f.lblName);
@@ -577,8 +582,8 @@ void KLineWidget::updateCrosshair(QMouseEvent *event)
                     crossHLine->point1->setCoords(0, y);
                     crossHLine->point2->setCoords(1, y);
                     crossHLine->setVisible(true);
-                    priceTag->position->setCoords(1, y);
                     priceTag->setText(twoDecimals(y));
+                    placeTag(priceTag, 1, y);
                     priceTag->setVisible(true);
                     volHLine->setVisible(false);
                     volumeTag->setVisible(false);
@@ -589,12 +594,12 @@ void KLineWidget::updateCrosshair(QMouseEvent *event)
                     volHLine->point1->setCoords(0, yv);
                     volHLine->point2->setCoords(1, yv);
                     volHLine->setVisible(true);
-                    volumeTag->position->setCoords(1, yv);
                     volumeTag->setText(QString::number(yv, 'f', 0));
+                    placeTag(volumeTag, 1, yv);
                     volumeTag->setVisible(true);
                 }
-                dateTag->position->setCoords(kx, 1);
                 dateTag->setText(bars.at(idx).date.toString(QStringLiteral("yyyy-MM-dd")));
+                placeTag(dateTag, kx, 1);
                 dateTag->setVisible(true);
                 updateInfoPanel(bars.at(idx), previousClose(idx));
                 updateMALegend(idx);
@@ -602,6 +607,26 @@ void KLineWidget::updateCrosshair(QMouseEvent *event)
         }
     }
     form->customPlot->layer(overlayLayer)->replot();
+}
+
+void KLineWidget::placeTag(QCPItemText *tag, double x, double y)
+{
+    tag->position->setCoords(x, y);
+    // Where it would be drawn: the tag's own anchors measure its text and padding.
+    const double left = tag->left->pixelPosition().x();
+    const double width = tag->right->pixelPosition().x() - left;
+    const double anchor = tag->position->pixelPosition().x();
+    const double inside = qMax(0.0, qMin(left, form->customPlot->width() - width));
+    if (inside == left)
+        return;
+    // Moved by as many pixels as it sticks out, in the position's own kind of coordinate.
+    const double pixel = anchor + (inside - left);
+    if (tag->position->typeX() == QCPItemPosition::ptPlotCoords) {
+        tag->position->setCoords(tag->position->keyAxis()->pixelToCoord(pixel), y);
+    } else {
+        const QRect rect = tag->position->axisRect()->rect();
+        tag->position->setCoords((pixel - rect.left()) / rect.width(), y);
+    }
 }
 
 void KLineWidget::updateVisibleMarkers()

@@ -13,7 +13,7 @@ class QCPAxisRect;
 class QCPGraph;
 class QCPItemStraightLine;
 class QCPItemText;
-class QHBoxLayout;
+class FlowLayout;
 class QLabel;
 class QMouseEvent;
 
@@ -51,6 +51,9 @@ private:
     Extremes scanExtremes(int first, int last, double lower, double upper) const;
     void applyValueRanges(const Extremes &extremes);
     void placeMarker(QCPItemText *marker, double key, double value, double lower, double upper);
+    // Puts a crosshair tag at (x, y) in its position's coordinates, moved left or right as far
+    // as needed to keep it whole inside the chart.
+    void placeTag(QCPItemText *tag, double x, double y);
     void showLastBar();
     double movingAverage(int index, int period) const;
     double previousClose(int index) const;
@@ -72,7 +75,7 @@ private:
     QCPItemText *dateTag = nullptr;
     QCPItemText *priceTag = nullptr;
     QWidget *legendBox = nullptr;
-    QHBoxLayout *legendLayout = nullptr;
+    FlowLayout *legendLayout = nullptr;
     QList<QLabel *> legendLabels;
     QList<QColor> maColors;
 

@@ -24,6 +24,7 @@
 #include "ui/MarketDownloadController.h"
 #include "ui/MarketFilter.h"
 #include "ui/NoticeController.h"
+#include "ui/ParamFieldEdit.h"
 #include "ui/SearchController.h"
 #include "ui/SelectionPanel.h"
 #include "ui/UpdateController.h"
@@ -33,12 +34,10 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QDir>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,11 +58,6 @@ constexpr int StatusMessageMs = 8000;
 constexpr int DataRangeMessageMs = 10000;
 const char CategoryIdProperty[] = "currentCategoryId";
 const char AnalysisIdProperty[] = "currentAnalysisId";
-
-// What the parameter panel's fields accept; the widest value a field can hold sizes it.
-constexpr int IntFieldMax = AnalysisParameters::IntFieldMax;
-constexpr double NumberFieldMax = AnalysisParameters::NumberFieldMax;
-constexpr int NumberFieldDecimals = AnalysisParameters::NumberFieldDecimals;
 
 // The last moment of a day: analyzers keep every K-line stamped up to it.
 QDateTime endOfDay(const QDate &date)
@@ -339,6 +333,8 @@ void MainWindow::setupParamPanelFrame()
     paramLayout->setVerticalSpacing(15);
     paramLayout->setColumnStretch(0, 3);
     paramLayout->setColumnStretch(1, 2);
+    // Wide enough for every analysis' fields: the table and the chart stay where they are.
+    ui->gridLayout->setColumnMinimumWidth(0, paramPanelLeastWidth(ui->frame_card_2, paramLayout));
 }
 
 // ---- Analysis date -------------------------------------------------------------------------
@@ -572,21 +568,8 @@ void MainWindow::buildParamPanel(int id)
         auto *label = new QLabel(field.label, ui->frame_card_2);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-        auto *edit = new QLineEdit(ui->frame_card_2);
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        edit->setMinimumHeight(30);
-        if (!field.hint.isEmpty())
-            edit->setPlaceholderText(field.hint);
-        edit->setText(AnalysisParameters::displayText(settings.value(field.key)));
-        if (field.isInt)
-            edit->setValidator(new QIntValidator(1, IntFieldMax, edit));
-        else
-            edit->setValidator(new QDoubleValidator(0, NumberFieldMax, NumberFieldDecimals, edit));
-        const QString widest = field.isInt
-            ? QString::number(IntFieldMax)
-            : QString::number(NumberFieldMax, 'f', NumberFieldDecimals);
-        edit->setMinimumWidth(lineEditWidthFor(edit, {field.hint, edit->text(), widest}));
+        QLineEdit *edit = createParamEdit(
+            field, AnalysisParameters::displayText(settings.value(field.key)), ui->frame_card_2);
         connect(edit, &QLineEdit::editingFinished, this, &MainWindow::syncParamToIni);
 
         paramLayout->addWidget(label, row, 0);

@@ -1,5 +1,7 @@
 #include "ui/MainWindowUi.h"
 
+#include "ui/ButtonWidth.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FallbackFont.h"
 
 #include <QDateEdit>
@@ -42,11 +44,15 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *icon = nu
     return button;
 }
 
-// The buttons above the chart and the result table share one size.
+constexpr int PanelButtonLeastWidth = 75;
+constexpr int PanelButtonMostWidth = 100;
+
+// The buttons above the chart and the result table share one height; their width follows
+// their text once it is set (setPanelButtonWidth).
 void setPanelButtonSize(QPushButton *button, bool fixedHeight)
 {
-    button->setMinimumWidth(75);
-    button->setMaximumWidth(100);
+    button->setMinimumWidth(PanelButtonLeastWidth);
+    button->setMaximumWidth(PanelButtonMostWidth);
     if (fixedHeight)
         button->setFixedHeight(PanelButtonHeight);
     else
@@ -99,6 +105,8 @@ void MainWindow::setupUi(QMainWindow *window)
     window->setStatusBar(statusBar);
 
     retranslateUi(window);
+    for (QPushButton *button : {pbt_top_ai, pbt_kline_pop, pbt_kline_prev, pbt_kline_next})
+        setPanelButtonWidth(button);
     QMetaObject::connectSlotsByName(window);
 }
 
@@ -279,7 +287,7 @@ void MainWindow::setupResultCard()
 
     horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    label_selected_id = new QLabel(frame_card_3);
+    label_selected_id = new ElidedLabel(frame_card_3);
     label_selected_id->setObjectName(QStringLiteral("label_selected_id"));
     label_selected_id->setAlignment(Qt::AlignCenter);
     label_selected_id->setMaximumHeight(PanelButtonHeight);
@@ -327,6 +335,11 @@ void MainWindow::setupChartCards()
     verticalLayout_ai = new QVBoxLayout();
     verticalLayout_ai->setObjectName(QStringLiteral("verticalLayout_ai"));
     gridLayout_7->addLayout(verticalLayout_ai, 0, 0);
+}
+
+void MainWindow::setPanelButtonWidth(QPushButton *button)
+{
+    keepTextWidth(button, PanelButtonLeastWidth, PanelButtonMostWidth);
 }
 
 void MainWindow::retranslateUi(QMainWindow *window)

@@ -68,7 +68,7 @@ public:
     QFrame *frame_card_3 = nullptr;
     QGridLayout *gridLayout_5 = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;
-    QLabel *label_selected_id = nullptr;
+    QLabel *label_selected_id = nullptr; // an ElidedLabel
     QPushButton *pbt_top_ai = nullptr;
     QPushButton *pbt_favorite = nullptr;
     QTableWidget *tableWidget = nullptr;
@@ -86,6 +86,8 @@ public:
 
     void setupUi(QMainWindow *window);
     void retranslateUi(QMainWindow *window);
+    // The width of a button above the table or the chart, after its text has changed.
+    static void setPanelButtonWidth(QPushButton *button);
 
 private:
     void setupTitleBar();

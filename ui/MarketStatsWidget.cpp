@@ -1,6 +1,7 @@
 #include "ui/MarketStatsWidget.h"
 
 #include "data/ConfigPath.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FallbackFont.h"
 #include "ui/SparklineWidget.h"
 
@@ -58,7 +59,9 @@ QFrame *MarketStatsWidget::addCard(const QString &frameName, const QString &layo
     frame->setObjectName(frameName);
     auto *layout = new QVBoxLayout(frame);
     layout->setObjectName(layoutName);
-    *title = new QLabel(frame);
+    // Narrow cards keep their values whole: little margin, and the title gives way.
+    layout->setContentsMargins(8, 8, 8, 8);
+    *title = new ElidedLabel(frame);
     (*title)->setObjectName(titleName);
     layout->addWidget(*title);
     *value = new QLabel(frame);
@@ -96,7 +99,7 @@ void MarketStatsWidget::setupUi()
 
     horizontalLayoutCards = new QHBoxLayout;
     horizontalLayoutCards->setObjectName(QStringLiteral("horizontalLayoutCards"));
-    horizontalLayoutCards->setSpacing(9);
+    horizontalLayoutCards->setSpacing(6);
     verticalLayout->addLayout(horizontalLayoutCards);
 
     const auto addSparkLayout = [](QFrame *frame, const QString &name) {

@@ -50,8 +50,13 @@ void SearchController::search(const QString &text)
         historyPopup->hide();
 
     if (text.trimmed().isEmpty()) {
+        // Clearing the table drops its header labels too; the columns keep the headers of
+        // what the search replaced, so they do not read "1 3 4 5".
+        const QStringList headers = headersOf(table) == searchHeaders() ? replacedHeaders : headersOf(table);
         table->clear();
         table->setRowCount(0);
+        table->setColumnCount(headers.size());
+        table->setHorizontalHeaderLabels(headers);
         emit statusMessage(QStringLiteral("搜索已清空，请重新点击下方[应用筛选]以加载分析结果。"), 3, 30000);
         return;
     }
@@ -61,15 +66,32 @@ void SearchController::search(const QString &text)
     emit statusMessage(QStringLiteral("全局搜索完成，为您找到 %1 个相关饰品。").arg(hits.size()), 2, 3000);
 }
 
+QStringList SearchController::searchHeaders()
+{
+    return {QStringLiteral("序号"), QStringLiteral("饰品ID"), QStringLiteral("饰品名称"),
+            QStringLiteral("最新价格"), QStringLiteral("今日成交量")};
+}
+
+QStringList SearchController::headersOf(const QTableWidget *table)
+{
+    QStringList headers;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *item = table->horizontalHeaderItem(column);
+        headers << (item ? item->text() : QString());
+    }
+    return headers;
+}
+
 void SearchController::fillTable(const QVector<SearchHit> &hits)
 {
+    const QStringList before = headersOf(table);
+    if (before != searchHeaders())
+        replacedHeaders = before; // an analysis' or the favorites' columns
     table->clear();
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->setColumnCount(5);
-    table->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("饰品ID"),
-                                      QStringLiteral("饰品名称"), QStringLiteral("最新价格"),
-                                      QStringLiteral("今日成交量")});
+    table->setHorizontalHeaderLabels(searchHeaders());
 
     table->setRowCount(hits.size());
     for (int row = 0; row < hits.size(); ++row) {

@@ -44,11 +44,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QStringList searchHeaders();
+    static QStringList headersOf(const QTableWidget *table);
     void fillTable(const QVector<SearchHit> &hits);
     void deleteHistoryEntry(const QString &text);
 
     QLineEdit *searchBox;
     QTableWidget *table;
+    QStringList replacedHeaders; // the headers the last search took over
     const KLineDataMap *data;
     ResolverSource resolver;
     SearchHistoryPopup *historyPopup;

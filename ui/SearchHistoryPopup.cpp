@@ -20,8 +20,10 @@ SearchHistoryPopup::SearchHistoryPopup(QWidget *parent)
     outer->setContentsMargins(20, 20, 20, 20); // room for the shadow
 
     auto *inner = new QFrame(this);
+    inner->setObjectName(QStringLiteral("historyPanel"));
+    // By name: labels are frames too, and a rule for every QFrame would box each entry.
     inner->setStyleSheet(QStringLiteral(
-        "QFrame { background-color: #FFFFFF; border: 1px solid #E4E7ED; border-radius: 8px; }"));
+        "QFrame#historyPanel { background-color: #FFFFFF; border: 1px solid #E4E7ED; border-radius: 8px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(inner);
     shadow->setOffset(0, 4);
     shadow->setColor(QColor(0, 0, 0, 30));
@@ -77,6 +79,7 @@ QWidget *SearchHistoryPopup::rowWidget(const QString &text)
 
     auto *remove = new QPushButton(QStringLiteral("×"), row);
     remove->setFixedSize(20, 20);
+    remove->setProperty("class", QStringLiteral("glyph"));
     remove->setCursor(Qt::PointingHandCursor);
     remove->setStyleSheet(QStringLiteral(
         "QPushButton { color: #C0C4CC; background: transparent; border: none; font-size: 18px; "

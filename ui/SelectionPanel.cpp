@@ -171,6 +171,7 @@ void SelectionPanel::setFavoriteButton(bool favorite)
     ui->pbt_favorite->setText(favorite ? QStringLiteral("已收藏") : QStringLiteral("未收藏"));
     ui->pbt_favorite->setIcon(QIcon(favorite ? QStringLiteral(":/res/favorited.svg")
                                              : QStringLiteral(":/res/favorite.svg")));
+    Ui::MainWindow::setPanelButtonWidth(ui->pbt_favorite);
 }
 
 void SelectionPanel::showKLineForRow(int row)
@@ -374,7 +375,10 @@ bool SelectionPanel::eventFilter(QObject *watched, QEvent *event)
     // the label still sends events through this filter then.
     if (event->type() == QEvent::MouseButtonRelease && watched == ui->label_selected_id
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (!pageUrl.isEmpty())
+        if (itemPageBase.isEmpty())
+            emit statusMessage(QStringLiteral("未设置饰品页面地址（itemPageBaseUrl），无法打开饰品页面"), 1,
+                               MessageMs);
+        else if (!pageUrl.isEmpty())
             QDesktopServices::openUrl(pageUrl);
         return true; // consumed, also without an address
     }

@@ -173,6 +173,10 @@ private slots:
         QWidget window;
         QLineEdit box(&window);
         QTableWidget table(&window);
+        // What an analysis left in the table.
+        const QStringList analysisHeaders = {"排名", "饰品ID", "饰品名称", "成交量"};
+        table.setColumnCount(analysisHeaders.size());
+        table.setHorizontalHeaderLabels(analysisHeaders);
         SearchController search(&box, &table, &market, [this] { return names.data(); }, &window);
         QList<Message> messages;
         connect(&search, &SearchController::statusMessage, this,
@@ -202,10 +206,16 @@ private slots:
         box.setText(QStringLiteral("4004"));
         QCOMPARE(table.item(0, 4)->text(), QStringLiteral("5000000000")); // beyond 32 bits, shown whole
 
+        // Cleared: no rows, and the analysis' headers again rather than column numbers.
         box.setText(QStringLiteral("   "));
         QCOMPARE(table.rowCount(), 0);
-        QCOMPARE(table.columnCount(), 5);
-        QVERIFY(!table.horizontalHeaderItem(0));
+        QCOMPARE(table.columnCount(), analysisHeaders.size());
+        for (int c = 0; c < analysisHeaders.size(); ++c)
+            QCOMPARE(table.horizontalHeaderItem(c)->text(), analysisHeaders.at(c));
+        box.setText(QStringLiteral("m4"));
+        box.clear(); // also after a second search and a clearing without one
+        box.clear();
+        QCOMPARE(table.horizontalHeaderItem(3)->text(), analysisHeaders.at(3));
         QCOMPARE(messages.constLast(),
                  Message(QStringLiteral("搜索已清空，请重新点击下方[应用筛选]以加载分析结果。"), 3));
     }

@@ -256,6 +256,9 @@ private slots:
 
         QTest::mouseClick(form.label_selected_id, Qt::LeftButton); // consumed, opens nothing
         QVERIFY(catcher.opened.isEmpty());
+        // ... but says why.
+        QCOMPARE(messages, QList<Message>({{QStringLiteral("未设置饰品页面地址（itemPageBaseUrl），无法打开饰品页面"), 1}}));
+        messages.clear();
 
         QString boxTitle;
         QTimer::singleShot(0, this, [&boxTitle] {

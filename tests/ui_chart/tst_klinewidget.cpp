@@ -588,7 +588,10 @@ void TestKLineWidget::crosshairSnapsToNearestBar()
     QCPItemText *priceTag = chart.text("priceTag");
     QVERIFY(priceTag->visible());
     QCOMPARE(priceTag->text(), QString::number(value, 'f', 2));
-    QCOMPARE(priceTag->position->coords(), QPointF(1, value));
+    // At the pane's right edge, or as far left of it as keeps the tag inside the chart.
+    QCOMPARE(priceTag->position->coords().y(), value);
+    QVERIFY(priceTag->position->coords().x() <= 1);
+    QVERIFY(priceTag->right->pixelPosition().x() <= chart.plot->width());
     QCOMPARE(priceTag->positionAlignment(), Qt::AlignLeft | Qt::AlignVCenter);
     QCOMPARE(chart.line("crossHLine")->point1->coords().y(), value);
 

@@ -1,3 +1,4 @@
+#include "LegibilityShots.h"
 #include "app/Startup.h"
 #include "cloud/AIDiagnosisCache.h"
 #include "cloud/AIDiagnosisDialog.h"
@@ -19,7 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-// trevano-screenshot <output folder>
+// trevano-screenshot <output folder> [--size WIDTHxHEIGHT]
 //
 // Builds the main window as the program does (same resources, style sheet and data
 // folders), then saves:
@@ -37,7 +38,9 @@
 //                            and downloading it;
 //   22-message-centre.png   the message centre with three sample notices, one of them read.
 // Controls are found by object name and pressed in code, so the run does not depend on
-// window positions or a window manager.
+// window positions or a window manager. With --size the window has that size and every
+// file name carries it ("01-first-analysis-1300x800.png"), and the legibility pictures
+// 11 to 15 (tools/screenshot/LegibilityShots.cpp) follow 01 to 03 instead of 06 to 08.
 
 namespace {
 
@@ -110,10 +113,15 @@ void settle()
     QTest::qWait(400);
 }
 
+QString sizeSuffix;
+
 bool save(QWidget &window, const QDir &dir, const QString &file)
 {
     settle();
-    const QString path = dir.filePath(file);
+    QString name = file;
+    if (!sizeSuffix.isEmpty())
+        name.insert(name.lastIndexOf(QLatin1Char('.')), sizeSuffix);
+    const QString path = dir.filePath(name);
     if (!window.grab().save(path)) {
         err() << "trevano-screenshot: cannot write " << path << "\n";
         return false;
@@ -210,8 +218,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("trevano"));
     setUpApplication();
 
-    if (app.arguments().size() != 2) {
-        err() << "usage: trevano-screenshot <output folder>\n";
+    const QStringList args = app.arguments();
+    QSize windowSize(1560, 960);
+    if (args.size() == 4 && args.at(2) == QLatin1String("--size")) {
+        const QStringList parts = args.at(3).split(QLatin1Char('x'));
+        windowSize = parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+        sizeSuffix = QLatin1Char('-') + args.at(3);
+    }
+    if ((args.size() != 2 && sizeSuffix.isEmpty()) || windowSize.isEmpty()) {
+        err() << "usage: trevano-screenshot <output folder> [--size WIDTHxHEIGHT]\n";
         return 2;
     }
     const QDir outDir(app.arguments().at(1));
@@ -221,7 +236,7 @@ int main(int argc, char *argv[])
     }
 
     MainWindow window;
-    window.resize(1560, 960);
+    window.resize(windowSize);
     window.move(20, 20);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
@@ -258,6 +273,12 @@ int main(int argc, char *argv[])
     table->selectRow(0);
     if (!save(window, outDir, QStringLiteral("03-selected-item.png")))
         return 1;
+    if (!sizeSuffix.isEmpty()) {
+        const bool legible = saveLegibilityShots(window, [&outDir](QWidget &widget, const QString &file) {
+            return save(widget, outDir, file);
+        });
+        return legible ? 0 : 1;
+    }
 
     AIDiagnosisCache::shared().loadOnce();
     AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(table->item(0, 2)->text(), 90),

@@ -1,0 +1,106 @@
+#include "LegibilityShots.h"
+
+#include "ui/CustomFilterDialog.h"
+#include "ui/MASettingsDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTest>
+
+#include <qcustomplot.h>
+
+namespace {
+
+// The row whose name (column 2) is the longest.
+int longestNameRow(const QTableWidget &table)
+{
+    int best = -1;
+    int longest = -1;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QTableWidgetItem *item = table.item(row, 2);
+        if (item && item->text().size() > longest) {
+            longest = item->text().size();
+            best = row;
+        }
+    }
+    return best;
+}
+
+// The pointer over the last plotted bar, near the top of the price pane: the crosshair's
+// price tag then sits at the chart's right edge.
+void pointAtTopRight(QWidget &window)
+{
+    // The chart of the earlier selection may still wait for its deletion.
+    QCustomPlot *plot = nullptr;
+    for (QCustomPlot *candidate : window.findChildren<QCustomPlot *>(QStringLiteral("customPlot"))) {
+        if (candidate->isVisible())
+            plot = candidate;
+    }
+    if (!plot || plot->axisRectCount() == 0)
+        return;
+    const QRect pane = plot->axisRect(0)->rect();
+    const QPoint pointer(pane.right() - 3, pane.top() + 6);
+    QMouseEvent move(QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+}
+
+void typeSearch(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->setText(text); // Chinese cannot be typed key by key here
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+} // namespace
+
+bool saveLegibilityShots(QWidget &window, const SaveShot &save)
+{
+    auto *table = window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("lineEdit_search"));
+    if (!table || !search)
+        return false;
+
+    // A search for a long kind of name, then the longest name found, crosshair at top right.
+    typeSearch(search, QStringLiteral("StatTrak"));
+    const int row = longestNameRow(*table);
+    if (row >= 0)
+        table->selectRow(row);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(200);
+    pointAtTopRight(window);
+    if (!save(window, QStringLiteral("11-long-name.png")))
+        return false;
+
+    // Two searches recorded, the box cleared: the table keeps the analysis' column headers.
+    typeSearch(search, QStringLiteral("印花"));
+    search->clear();
+    if (!save(window, QStringLiteral("12-cleared-search.png")))
+        return false;
+
+    // Pressing into the box shows the history under it.
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() / 2, search->height() / 2));
+    QTest::qWait(200);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits("SearchHistoryPopup")
+            && !save(*widget, QStringLiteral("13-search-history.png")))
+            return false;
+    }
+    window.setFocus();
+
+    CustomFilterDialog filters(&window);
+    filters.setConditions({});
+    filters.addCustomFilterRow(5, 3);
+    filters.show();
+    if (!save(filters, QStringLiteral("14-custom-filter.png")))
+        return false;
+    filters.close();
+
+    MASettingsDialog averages({5, 10}, false, &window);
+    averages.show();
+    const bool saved = save(averages, QStringLiteral("15-ma-settings.png"));
+    averages.close();
+    return saved;
+}
