@@ -93,6 +93,7 @@ private slots:
     void on_pbt_top_ai_clicked();
     void on_pbt_help_clicked();
     void on_pbt_backtest_clicked();
+    void on_pbt_userinfo_clicked(); // MainWindowUserInfo.cpp
 
 private:
     // Frame

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -159,6 +160,7 @@ void Standin::setSetting(const QString &name, const QString &value)
 
 bool Standin::writeServicesIni(const QString &path) const
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -174,8 +176,24 @@ bool Standin::writeServicesIni(const QString &path) const
     return file.commit();
 }
 
+namespace {
+
+QString &lastLine()
+{
+    static QString line;
+    return line;
+}
+
+} // namespace
+
+QString Standin::lastSaid()
+{
+    return lastLine();
+}
+
 void Standin::say(const QString &line)
 {
+    lastLine() = line;
     const QByteArray bytes = "[trevano-standin] " + line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

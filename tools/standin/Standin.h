@@ -72,6 +72,8 @@ public:
 
     // A line on the stand-in's terminal (standard output, flushed).
     static void say(const QString &line);
+    // The last line said (tests read the SMS code from it).
+    static QString lastSaid();
 
     // Reply helpers.
     static Response json(int status, const QJsonValue &value);

@@ -1,0 +1,372 @@
+#include "account/LoginDialog.h"
+
+#include "account/BackendClient.h"
+#include "account/LoginDialogUi.h"
+#include "account/UserManager.h"
+#include "data/ConfigPath.h"
+#include "platform/FramelessWindowAgent.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+enum Page { PhonePage = 0, WechatPage = 1, BindPage = 2 };
+
+const QString SendCodeText = QStringLiteral("获取验证码");
+const QString LoginText = QStringLiteral("登录 / 注册");
+const QString BindText = QStringLiteral("确认绑定");
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
+
+LoginDialog::LoginDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::LoginDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("软件登录"));
+    setWindowIcon(QIcon(QStringLiteral(":/res/Trevano.ico")));
+    setFixedSize(360, 480);
+
+    auto *agent = new FramelessWindowAgent(this);
+    agent->setup(this);
+    agent->setTitleBar(ui->titleBar);
+    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
+    agent->setHitTestVisible(ui->pbt_close, true);
+    connect(ui->pbt_close, &QPushButton::clicked, this, &QDialog::close);
+    setObjectName(QStringLiteral("LoginDialog"));
+
+    const ServiceSettings settings;
+    backend = new BackendClient(settings, this);
+    wechatAppId = settings.value(QString::fromLatin1(ServiceSettings::WechatAppId));
+    wechatCallbackUrl = settings.value(QString::fromLatin1(ServiceSettings::WechatCallbackUrl));
+    wechatQrConnectUrl = settings.url(QString::fromLatin1(ServiceSettings::WechatQrConnectUrl));
+
+    countdownTimer = new QTimer(this);
+    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
+    connect(countdownTimer, &QTimer::timeout, this, &LoginDialog::updateCountdown);
+    pollTimer = new QTimer(this);
+    pollTimer->setObjectName(QStringLiteral("pollTimer"));
+    connect(pollTimer, &QTimer::timeout, this, &LoginDialog::pollWechatResult);
+    // A finished dialog no longer logs anyone in: the poll ends with it.
+    connect(this, &QDialog::finished, this, [this] {
+        done = true;
+        pollTimer->stop();
+    });
+
+    ui->stackedWidget->setCurrentIndex(PhonePage);
+    setMessage(QString(), false);
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setCursor(Qt::PointingHandCursor);
+    on_tabPhoneBtn_clicked();
+}
+
+LoginDialog::~LoginDialog()
+{
+    delete ui;
+}
+
+void LoginDialog::setMessage(const QString &text, bool isError)
+{
+    ui->msgLabel->setText(text);
+    ui->msgLabel->setProperty("status", isError ? "error" : "success");
+    repolish(ui->msgLabel);
+}
+
+void LoginDialog::setActiveTab(QPushButton *active, QPushButton *inactive)
+{
+    active->setProperty("active", true);
+    inactive->setProperty("active", false);
+    repolish(active);
+    repolish(inactive);
+}
+
+void LoginDialog::on_tabPhoneBtn_clicked()
+{
+    pollTimer->stop();
+    ui->stackedWidget->setCurrentIndex(PhonePage);
+    setActiveTab(ui->tabPhoneBtn, ui->tabWeChatBtn);
+}
+
+void LoginDialog::on_sendCodeBtn_clicked()
+{
+    requestSmsCode(ui->phoneEdit->text().trimmed(), ui->sendCodeBtn);
+}
+
+void LoginDialog::on_bindSendCodeBtn_clicked()
+{
+    requestSmsCode(ui->bindPhoneEdit->text().trimmed(), ui->bindSendCodeBtn);
+}
+
+void LoginDialog::requestSmsCode(const QString &phone, QPushButton *button)
+{
+    setMessage(QString(), false);
+    if (phone.size() != 11) {
+        setMessage(QStringLiteral("请输入正确的11位手机号"), true);
+        return;
+    }
+    button->setEnabled(false);
+    button->setText(QStringLiteral("发送中..."));
+    backend->send(BackendRequest::requestSmsCode(phone), this, [this, button](const BackendReply &reply) {
+        if (!reply.ok) {
+            button->setEnabled(true);
+            button->setText(SendCodeText);
+            setMessage(reply.serverError(QStringLiteral("发送失败，请检查网络。")), true);
+            return;
+        }
+        setMessage(QStringLiteral("验证码发送成功"), false);
+        // A count already running for the other page's button hands over to this one; the
+        // earlier button is no longer counted, so it is given back at once.
+        if (countdownButton && countdownButton != button && countdownTimer->isActive()) {
+            countdownButton->setText(SendCodeText);
+            countdownButton->setEnabled(true);
+        }
+        countdownButton = button;
+        countdownSeconds = CountdownStartSeconds;
+        countdownTimer->start(CountdownIntervalMs);
+    });
+}
+
+void LoginDialog::updateCountdown()
+{
+    --countdownSeconds;
+    if (countdownSeconds <= 0) {
+        countdownTimer->stop();
+        if (countdownButton) {
+            countdownButton->setText(SendCodeText);
+            countdownButton->setEnabled(true);
+        }
+        return;
+    }
+    if (countdownButton)
+        countdownButton->setText(QStringLiteral("%1秒后重发").arg(countdownSeconds));
+}
+
+void LoginDialog::on_loginBtn_clicked()
+{
+    sendPhoneLogin(ui->loginBtn, QStringLiteral("正在登录..."), LoginText,
+                   QStringLiteral("验证码错误或已过期！"), ui->phoneEdit->text().trimmed(),
+                   ui->codeEdit->text().trimmed());
+}
+
+void LoginDialog::on_bindBtn_clicked()
+{
+    sendPhoneLogin(ui->bindBtn, QStringLiteral("正在绑定并登录..."), BindText,
+                   QStringLiteral("验证码错误！"), ui->bindPhoneEdit->text().trimmed(),
+                   ui->bindCodeEdit->text().trimmed());
+}
+
+void LoginDialog::sendPhoneLogin(QPushButton *button, const QString &busyText, const QString &idleText,
+                                 const QString &failureText, const QString &phone, const QString &code)
+{
+    if (phone.isEmpty() || code.isEmpty()) {
+        setMessage(QStringLiteral("信息不能为空！"), true);
+        return;
+    }
+    button->setEnabled(false);
+    button->setText(busyText);
+    backend->send(BackendRequest::phoneLogin(phone, code), this,
+                  [this, button, idleText, failureText](const BackendReply &reply) {
+                      if (!reply.ok) {
+                          setMessage(failureText, true);
+                          button->setEnabled(true);
+                          button->setText(idleText);
+                          return;
+                      }
+                      handleLoginSuccess(reply.json);
+                  });
+}
+
+void LoginDialog::handleLoginSuccess(const QJsonObject &reply)
+{
+    const QString token = reply.value(QStringLiteral("sessionToken")).toString();
+    const QString id = reply.value(QStringLiteral("objectId")).toString();
+    if (token.isEmpty() || id.isEmpty() || reply.contains(QStringLiteral("error"))) {
+        setMessage(QStringLiteral("登录失败"), true);
+        ui->loginBtn->setEnabled(true);
+        ui->loginBtn->setText(LoginText);
+        ui->bindBtn->setEnabled(true);
+        ui->bindBtn->setText(BindText);
+        return;
+    }
+    const QString mobile = reply.value(QStringLiteral("mobilePhoneNumber")).toString();
+    const QString phone = mobile.isEmpty() ? reply.value(QStringLiteral("username")).toString() : mobile;
+
+    QSettings config(configPath(), QSettings::IniFormat);
+    config.setValue(QStringLiteral("sessionToken"), token);
+    config.setValue(QStringLiteral("userId"), id);
+    config.sync();
+
+    UserManager *session = UserManager::instance();
+    session->sessionToken = token;
+    session->userId = id;
+    session->phone = phone;
+
+    if (pendingOpenId.isEmpty()) {
+        finishLogin();
+        return;
+    }
+    backend->send(BackendRequest::bindWechat(id, token, pendingOpenId), this, [this](const BackendReply &answer) {
+        // The session is stored already; a failed binding only loses the WeChat shortcut.
+        if (!answer.ok)
+            qDebug().noquote() << "binding the WeChat account failed:" << answer.errorText;
+        finishLogin();
+    });
+}
+
+void LoginDialog::finishLogin()
+{
+    pendingOpenId.clear();
+    setMessage(QStringLiteral("验证成功，欢迎回来"), false);
+    QTimer::singleShot(AcceptDelayMs, this, &QDialog::accept);
+}
+
+void LoginDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int page = ui->stackedWidget->currentIndex();
+        if (page == PhonePage && ui->loginBtn->isEnabled())
+            on_loginBtn_clicked();
+        else if (page == BindPage && ui->bindBtn->isEnabled())
+            on_bindBtn_clicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ---- WeChat ----------------------------------------------------------------------------
+
+void LoginDialog::on_tabWeChatBtn_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(WechatPage);
+    setActiveTab(ui->tabWeChatBtn, ui->tabPhoneBtn);
+    pollTimer->stop();
+    sceneId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    setMessage(QStringLiteral("正在获取微信安全登录环境..."), false);
+
+    const QString scene = sceneId;
+    backend->send(BackendRequest::createScene(scene), this, [this, scene](const BackendReply &reply) {
+        if (!wechatPageCurrent(scene))
+            return;
+        if (!reply.ok) {
+            setMessage(QStringLiteral("获取微信环境失败，请检查网络"), true);
+            return;
+        }
+        onSceneCreated();
+    });
+}
+
+bool LoginDialog::wechatPageCurrent(const QString &scene) const
+{
+    return !done && scene == sceneId && ui->stackedWidget->currentIndex() == WechatPage;
+}
+
+QUrl LoginDialog::qrConnectPage() const
+{
+    if (wechatQrConnectUrl.isEmpty())
+        return QUrl();
+    QByteArray page = wechatQrConnectUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    page += "?appid=" + wechatAppId.toUtf8().toPercentEncoding()
+            + "&redirect_uri=" + wechatCallbackUrl.toUtf8().toPercentEncoding()
+            + "&response_type=code&scope=snsapi_login&state=" + sceneId.toUtf8().toPercentEncoding()
+            + "#wechat_redirect";
+    return QUrl::fromEncoded(page, QUrl::TolerantMode);
+}
+
+void LoginDialog::onSceneCreated()
+{
+    const QUrl page = qrConnectPage();
+    if (page.isEmpty()) {
+        // No WeChat login page configured (the settings class has logged which).
+        setMessage(QStringLiteral("获取微信环境失败，请检查网络"), true);
+        return;
+    }
+    setMessage(QStringLiteral("请在弹出的浏览器中扫码授权"), false);
+    QDesktopServices::openUrl(page);
+    pollTimer->start(PollIntervalMs);
+}
+
+void LoginDialog::pollWechatResult()
+{
+    if (sceneId.isEmpty())
+        return;
+    const QString scene = sceneId;
+    backend->send(BackendRequest::findScene(scene), this, [this, scene](const BackendReply &reply) {
+        if (reply.ok)
+            onScenePollReply(scene, reply.json);
+    });
+}
+
+void LoginDialog::onScenePollReply(const QString &scene, const QJsonObject &reply)
+{
+    if (!wechatPageCurrent(scene) || !pollTimer->isActive())
+        return;
+    const QJsonObject row = reply.value(QStringLiteral("results")).toArray().first().toObject();
+    if (row.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+        return;
+    pollTimer->stop();
+    pendingOpenId = row.value(QStringLiteral("sessionToken")).toString();
+    backend->send(BackendRequest::deleteScene(row.value(QStringLiteral("objectId")).toString()), this,
+                  [](const BackendReply &) {});
+    backend->send(BackendRequest::findUserByOpenId(pendingOpenId), this, [this](const BackendReply &answer) {
+        if (answer.ok && !done)
+            onOpenIdLookupReply(answer.json);
+    });
+}
+
+void LoginDialog::onOpenIdLookupReply(const QJsonObject &reply)
+{
+    const QJsonArray rows = reply.value(QStringLiteral("results")).toArray();
+    if (rows.isEmpty()) {
+        ui->stackedWidget->setCurrentIndex(BindPage);
+        ui->tabPhoneBtn->hide();
+        ui->tabWeChatBtn->hide();
+        ui->titleLabel->setText(QStringLiteral("安全绑定"));
+        setMessage(QStringLiteral("微信授权成功！首次登录请绑定手机号"), false);
+        return;
+    }
+    setMessage(QStringLiteral("检测到已绑定账号，正在静默登录..."), false);
+    const QString phone = rows.first().toObject().value(QStringLiteral("mobilePhoneNumber")).toString();
+    backend->send(BackendRequest::wechatLogin(phone, pendingOpenId), this, [this](const BackendReply &answer) {
+        if (!done)
+            onSilentLoginReply(answer.ok, answer.json);
+    });
+}
+
+void LoginDialog::onSilentLoginReply(bool ok, const QJsonObject &reply)
+{
+    pendingOpenId.clear();
+    if (!ok) {
+        setMessage(QStringLiteral("自动登录失败，请使用手机号重新验证"), true);
+        on_tabPhoneBtn_clicked();
+        return;
+    }
+    handleLoginSuccess(reply);
+}
+
+void LoginDialog::on_cancelBindBtn_clicked()
+{
+    pendingOpenId.clear();
+    on_tabPhoneBtn_clicked();
+    ui->tabPhoneBtn->show();
+    ui->tabWeChatBtn->show();
+    ui->titleLabel->setText(QStringLiteral("安全登录"));
+    setMessage(QStringLiteral("已取消绑定，请使用手机号直接登录"), false);
+}

@@ -1,0 +1,429 @@
+#include "account/LoginDialog.h"
+#include "account/UserManager.h"
+#include "data/ConfigPath.h"
+#include "data/ServiceSettings.h"
+#include "tests/support/TestMain.h"
+#include "tools/standin/Standin.h"
+
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUrlQuery>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(HttpTestServer::Response)
+
+// The login dialog against the stand-in backend (stateful: SMS codes, users, sessions, login
+// scenes and the WeChat callback); single answers are replaced by routes on its server where a
+// test needs a failure. The browser is this test: opened pages land in openUrl().
+class TestLoginDialog : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+
+private:
+    using Response = HttpTestServer::Response;
+
+    template <typename T>
+    static T *child(QObject *parent, const char *name)
+    {
+        T *found = parent->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+
+    QString message(LoginDialog &dialog) { return child<QLabel>(&dialog, "msgLabel")->text(); }
+
+    int requestsTo(const QByteArray &method, const QByteArray &path) const
+    {
+        int count = 0;
+        for (const auto &request : standin->server().requests())
+            count += request.method == method && request.path == path;
+        return count;
+    }
+
+    QList<Standin::Request> requestsStartingWith(const QByteArray &method, const QByteArray &prefix) const
+    {
+        QList<Standin::Request> found;
+        for (const auto &request : standin->server().requests()) {
+            if (request.method == method && request.path.startsWith(prefix))
+                found << request;
+        }
+        return found;
+    }
+
+    // Asks for a code with the send-code button and returns the code the stand-in printed.
+    QString sendCode(LoginDialog &dialog, const char *phoneEdit, const char *button, const QString &phone)
+    {
+        child<QLineEdit>(&dialog, phoneEdit)->setText(phone);
+        child<QPushButton>(&dialog, button)->click();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(message(dialog), QStringLiteral("验证码发送成功"), 20000); }();
+        return Standin::lastSaid().section(QLatin1Char(' '), -1);
+    }
+
+    // The user confirms in the browser: the callback address of the opened page, with the
+    // scene as state and the chosen WeChat user as code.
+    void confirmInBrowser(const QUrl &page, const QString &openId)
+    {
+        const QUrlQuery query(page);
+        QUrl callback(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        callback.setQuery(QStringLiteral("state=%1&code=%2").arg(query.queryItemValue("state"), openId));
+        QNetworkReply *reply = browser.get(QNetworkRequest(callback));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        QVERIFY(reply->readAll().contains("Login confirmed"));
+        reply->deleteLater();
+    }
+
+    // Clicks the WeChat tab and waits for the browser page to be opened and the poll to run.
+    QUrl startWechat(LoginDialog &dialog)
+    {
+        opened.clear();
+        child<QPushButton>(&dialog, "tabWeChatBtn")->click();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000); }();
+        return opened.value(0);
+    }
+
+    // The reply of the dialog's request that is running now has been handled once this returns.
+    static void waitForRunningReply(LoginDialog &dialog)
+    {
+        QNetworkReply *reply = nullptr;
+        for (QNetworkReply *candidate : dialog.findChildren<QNetworkReply *>()) {
+            if (candidate->isRunning())
+                reply = candidate;
+        }
+        QVERIFY(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+    }
+
+    QSettings config() { return QSettings(configPath(), QSettings::IniFormat); }
+
+    std::unique_ptr<Standin> standin;
+    QNetworkAccessManager browser;
+    QList<QUrl> opened;
+
+private slots:
+    void initTestCase()
+    {
+        standin = std::make_unique<Standin>();
+        QVERIFY(standin->listen());
+        standin->installServices();
+        standin->server().setKeepLog(true);
+        QVERIFY(standin->writeServicesIni(ServiceSettings::defaultFilePath()));
+        QDesktopServices::setUrlHandler("http", this, "openUrl");
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("http"); }
+
+    void init()
+    {
+        standin->server().clearRoutes();
+        standin->server().clearRequests();
+        UserManager::instance()->clearSession();
+        QFile::remove(configPath());
+        opened.clear();
+    }
+
+    void smsCodeRequest_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<Response>("override"); // status 0: the stand-in answers
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("buttonText");
+        QTest::newRow("10 characters") << "1380000000" << Response(0) << "请输入正确的11位手机号" << false << "获取验证码";
+        QTest::newRow("12 characters") << "138000000001" << Response(0) << "请输入正确的11位手机号" << false << "获取验证码";
+        QTest::newRow("spaces trimmed") << " 13800000000 " << Response(0) << "验证码发送成功" << true << "发送中...";
+        QTest::newRow("server text, shown as text")
+            << "13800000000" << Response(400, R"({"code":10010,"error":"<b>too often</b>"})")
+            << "<b>too often</b>" << true << "获取验证码";
+        QTest::newRow("no server text") << "13800000000" << Response(502) << "发送失败，请检查网络。" << true << "获取验证码";
+    }
+
+    void smsCodeRequest()
+    {
+        QFETCH(QString, phone);
+        QFETCH(Response, override);
+        QFETCH(QString, text);
+        QFETCH(bool, sent);
+        QFETCH(QString, buttonText);
+        if (override.status)
+            standin->server().route("POST", "/1/requestSmsCode", override);
+        LoginDialog dialog;
+        auto *button = child<QPushButton>(&dialog, "sendCodeBtn");
+        child<QLineEdit>(&dialog, "phoneEdit")->setText(phone);
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), text, 20000);
+        QCOMPARE(requestsTo("POST", "/1/requestSmsCode"), sent ? 1 : 0);
+        QCOMPARE(child<QLabel>(&dialog, "msgLabel")->textFormat(), Qt::PlainText);
+        QCOMPARE(button->text(), buttonText);
+        QCOMPARE(button->isEnabled(), buttonText == QStringLiteral("获取验证码"));
+        if (sent) {
+            const auto body = QJsonDocument::fromJson(standin->server().requests().last().body).object();
+            QCOMPARE(body.value("mobilePhoneNumber").toString(), QStringLiteral("13800000000"));
+        }
+    }
+
+    void countdownRunsSixtySeconds()
+    {
+        LoginDialog dialog;
+        auto *button = child<QPushButton>(&dialog, "bindSendCodeBtn");
+        sendCode(dialog, "bindPhoneEdit", "bindSendCodeBtn", "13800000001");
+        auto *timer = child<QTimer>(&dialog, "countdownTimer");
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        QCOMPARE(button->text(), QStringLiteral("发送中..."));
+        for (int left = 59; left >= 1; --left) {
+            QMetaObject::invokeMethod(&dialog, "updateCountdown");
+            QCOMPARE(button->text(), QStringLiteral("%1秒后重发").arg(left));
+            QVERIFY(!button->isEnabled());
+        }
+        QMetaObject::invokeMethod(&dialog, "updateCountdown");
+        QCOMPARE(button->text(), QStringLiteral("获取验证码"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(!timer->isActive());
+    }
+
+    void loginFailures_data()
+    {
+        QTest::addColumn<bool>("bindPage");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<Response>("override");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("buttonText");
+        QTest::newRow("empty code") << false << "" << Response(0) << "信息不能为空！" << "登录 / 注册";
+        QTest::newRow("wrong code") << false << "000000" << Response(0) << "验证码错误或已过期！" << "登录 / 注册";
+        QTest::newRow("wrong code, binding") << true << "000000" << Response(0) << "验证码错误！" << "确认绑定";
+        QTest::newRow("reply without objectId")
+            << false << "1" << Response(200, R"({"sessionToken":"t","mobilePhoneNumber":"13800000002"})")
+            << "登录失败" << "登录 / 注册";
+        QTest::newRow("reply with error") << false << "1"
+                                          << Response(200, R"({"sessionToken":"t","objectId":"o","error":"x"})")
+                                          << "登录失败" << "登录 / 注册";
+        QTest::newRow("reply not JSON") << true << "1" << Response(200, "OK") << "登录失败" << "确认绑定";
+    }
+
+    void loginFailures()
+    {
+        QFETCH(bool, bindPage);
+        QFETCH(QString, code);
+        QFETCH(Response, override);
+        QFETCH(QString, text);
+        QFETCH(QString, buttonText);
+        if (override.status)
+            standin->server().route("POST", "/1/users", override);
+        LoginDialog dialog;
+        child<QLineEdit>(&dialog, bindPage ? "bindPhoneEdit" : "phoneEdit")->setText("13800000002");
+        child<QLineEdit>(&dialog, bindPage ? "bindCodeEdit" : "codeEdit")->setText(code);
+        auto *button = child<QPushButton>(&dialog, bindPage ? "bindBtn" : "loginBtn");
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), text, 20000);
+        QCOMPARE(button->text(), buttonText);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(requestsTo("POST", "/1/users"), code.isEmpty() ? 0 : 1);
+        QVERIFY(!QFile::exists(configPath()) || !config().contains("sessionToken"));
+        QVERIFY(UserManager::instance()->sessionToken.isEmpty());
+    }
+
+    void phoneLoginStoresTheSession()
+    {
+        LoginDialog dialog;
+        dialog.show();
+        const QString code = sendCode(dialog, "phoneEdit", "sendCodeBtn", "13800000003");
+        child<QLineEdit>(&dialog, "codeEdit")->setText(QStringLiteral(" %1 ").arg(code));
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        QTest::keyClick(&dialog, Qt::Key_Return); // Return logs in on the phone page
+
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), QStringLiteral("验证成功，欢迎回来"), 20000);
+        QVERIFY2(accepted.isEmpty(), "the dialog closes only after a short pause");
+        const UserManager *session = UserManager::instance();
+        QCOMPARE(session->phone, QStringLiteral("13800000003"));
+        QVERIFY(!session->userId.isEmpty());
+        QCOMPARE(config().value("sessionToken").toString(), session->sessionToken);
+        QCOMPARE(config().value("userId").toString(), session->userId);
+        QCOMPARE(child<QPushButton>(&dialog, "loginBtn")->text(), QStringLiteral("正在登录..."));
+        QVERIFY(accepted.wait(20000));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(requestsStartingWith("PUT", "/1/users/").size(), 0);
+
+        // The stored session is one the backend accepts.
+        QSignalSpy checked(UserManager::instance(), &UserManager::autoLoginFinished);
+        UserManager::instance()->autoLogin(session->userId, session->sessionToken);
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(checked.first().first().toBool(), true);
+    }
+
+    // A first WeChat login binds a phone number; the next one logs in silently with it.
+    void wechatBindsThenLogsInSilently()
+    {
+        const QString openId = QStringLiteral("wx-open-1");
+        {
+            LoginDialog dialog;
+            const QUrl page = startWechat(dialog);
+            const QUrlQuery query(page);
+            const QString scene = query.queryItemValue("state");
+            QCOMPARE(scene.size(), 36);
+            QVERIFY(page.toEncoded().contains(
+                "redirect_uri=" + QUrl::toPercentEncoding(standin->url("/wechat/callback").toString())));
+            QVERIFY(page.toEncoded().contains("%3A%2F%2F127.0.0.1"));
+            QCOMPARE(page.fragment(), QStringLiteral("wechat_redirect"));
+            QCOMPARE(message(dialog), QStringLiteral("请在弹出的浏览器中扫码授权"));
+            QCOMPARE(child<QTimer>(&dialog, "pollTimer")->interval(), 2000);
+            QTest::keyClick(&dialog, Qt::Key_Return); // nothing on the WeChat page
+            QCOMPARE(requestsTo("POST", "/1/users"), 0);
+
+            confirmInBrowser(page, openId);
+            QTRY_COMPARE_WITH_TIMEOUT(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 2, 20000);
+            QCOMPARE(message(dialog), QStringLiteral("微信授权成功！首次登录请绑定手机号"));
+            QVERIFY(child<QPushButton>(&dialog, "tabPhoneBtn")->isHidden());
+            QVERIFY(child<QPushButton>(&dialog, "tabWeChatBtn")->isHidden());
+            QCOMPARE(child<QLabel>(&dialog, "titleLabel")->text(), QStringLiteral("安全绑定"));
+            QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
+            QCOMPARE(requestsStartingWith("DELETE", "/1/classes/AuthScene/").size(), 1);
+
+            const QString code = sendCode(dialog, "bindPhoneEdit", "bindSendCodeBtn", "13800000004");
+            child<QLineEdit>(&dialog, "bindCodeEdit")->setText(code);
+            QSignalSpy accepted(&dialog, &QDialog::accepted);
+            child<QPushButton>(&dialog, "bindBtn")->click();
+            QVERIFY(accepted.wait(20000));
+            const auto binds = requestsStartingWith("PUT", "/1/users/");
+            QCOMPARE(binds.size(), 1);
+            QCOMPARE(binds.first().path, "/1/users/" + UserManager::instance()->userId.toUtf8());
+            QCOMPARE(binds.first().header("X-Bmob-Session-Token"), UserManager::instance()->sessionToken.toUtf8());
+            const auto body = QJsonDocument::fromJson(binds.first().body).object();
+            QCOMPARE(body.value("wechatOpenId").toString(), openId);
+            QCOMPARE(body.value("password").toString(), openId);
+        }
+
+        init();
+        LoginDialog dialog;
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        confirmInBrowser(startWechat(dialog), openId);
+        QVERIFY(accepted.wait(20000));
+        QCOMPARE(UserManager::instance()->phone, QStringLiteral("13800000004"));
+        QCOMPARE(config().value("userId").toString(), UserManager::instance()->userId);
+        QCOMPARE(requestsTo("GET", "/1/login"), 1);
+        QCOMPARE(requestsStartingWith("PUT", "/1/users/").size(), 0);
+        QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 1);
+    }
+
+    // After the scan: what the account lookup and the silent login answer decides the page,
+    // and whether the open id is still pending, so that a phone login binds it.
+    void afterTheScan_data()
+    {
+        QTest::addColumn<Response>("lookup");
+        QTest::addColumn<Response>("silentLogin");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("phoneLoginBinds");
+        QTest::newRow("lookup failed: waits, open id kept")
+            << Response(500) << Response(0) << 1 << "请在弹出的浏览器中扫码授权" << true;
+        QTest::newRow("silent login failed: phone page, open id dropped")
+            << Response(200, R"({"results":[{"objectId":"x","mobilePhoneNumber":"13800000009"}]})")
+            << Response(400, R"({"code":101,"error":"bad"})") << 0 << "自动登录失败，请使用手机号重新验证" << false;
+    }
+
+    void afterTheScan()
+    {
+        QFETCH(Response, lookup);
+        QFETCH(Response, silentLogin);
+        QFETCH(int, page);
+        QFETCH(QString, text);
+        QFETCH(bool, phoneLoginBinds);
+        standin->server().route("GET", "/1/classes/_User", lookup);
+        if (silentLogin.status)
+            standin->server().route("GET", "/1/login", silentLogin);
+        LoginDialog dialog;
+        confirmInBrowser(startWechat(dialog), "wx-open-2");
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "/1/classes/_User") == 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), text, 20000);
+        QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), page);
+
+        child<QPushButton>(&dialog, "tabPhoneBtn")->click();
+        const QString code = sendCode(dialog, "phoneEdit", "sendCodeBtn", "13800000005");
+        child<QLineEdit>(&dialog, "codeEdit")->setText(code);
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        child<QPushButton>(&dialog, "loginBtn")->click();
+        QVERIFY(accepted.wait(20000));
+        const auto binds = requestsStartingWith("PUT", "/1/users/");
+        QCOMPARE(binds.size(), phoneLoginBinds ? 1 : 0);
+        if (phoneLoginBinds)
+            QVERIFY(binds.first().body.contains("wx-open-2"));
+    }
+
+    void cancelledBinding()
+    {
+        LoginDialog dialog;
+        confirmInBrowser(startWechat(dialog), "wx-open-3");
+        QTRY_COMPARE_WITH_TIMEOUT(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 2, 20000);
+        child<QPushButton>(&dialog, "cancelBindBtn")->click();
+        QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 0);
+        QVERIFY(!child<QPushButton>(&dialog, "tabPhoneBtn")->isHidden());
+        QVERIFY(!child<QPushButton>(&dialog, "tabWeChatBtn")->isHidden());
+        QCOMPARE(child<QLabel>(&dialog, "titleLabel")->text(), QStringLiteral("安全登录"));
+        QCOMPARE(message(dialog), QStringLiteral("已取消绑定，请使用手机号直接登录"));
+
+        const QString code = sendCode(dialog, "phoneEdit", "sendCodeBtn", "13800000006");
+        child<QLineEdit>(&dialog, "codeEdit")->setText(code);
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        child<QPushButton>(&dialog, "loginBtn")->click();
+        QVERIFY(accepted.wait(20000));
+        QCOMPARE(requestsStartingWith("PUT", "/1/users/").size(), 0);
+    }
+
+    // A scene reply that arrives after the user left the WeChat page opens no browser and
+    // starts no poll.
+    void lateSceneReplyIsIgnored()
+    {
+        LoginDialog dialog;
+        child<QPushButton>(&dialog, "tabWeChatBtn")->click();
+        child<QPushButton>(&dialog, "tabPhoneBtn")->click();
+        waitForRunningReply(dialog);
+        QCOMPARE(requestsTo("POST", "/1/classes/AuthScene"), 1);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
+    }
+
+    // Once the dialog is done or shows another page, the poll stops and a poll reply that
+    // reports a confirmed scene logs nobody in.
+    void latePollReplyIsIgnored_data()
+    {
+        QTest::addColumn<bool>("reject");
+        QTest::newRow("dialog rejected") << true;
+        QTest::newRow("phone page shown") << false;
+    }
+
+    void latePollReplyIsIgnored()
+    {
+        QFETCH(bool, reject);
+        LoginDialog dialog;
+        dialog.show();
+        const QUrl page = startWechat(dialog);
+        confirmInBrowser(page, "wx-open-4");
+        QMetaObject::invokeMethod(&dialog, "pollWechatResult"); // a poll on its way...
+        if (reject)
+            dialog.reject(); // ...when the dialog ends
+        else
+            child<QPushButton>(&dialog, "tabPhoneBtn")->click();
+        QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
+        waitForRunningReply(dialog);
+        // Whatever the handler sent is now a running reply of the dialog.
+        for (QNetworkReply *reply : dialog.findChildren<QNetworkReply *>())
+            QVERIFY2(!reply->isRunning(), qPrintable(reply->url().path()));
+        QCOMPARE(requestsTo("GET", "/1/classes/_User"), 0);
+        QVERIFY(UserManager::instance()->sessionToken.isEmpty());
+    }
+};
+
+TREVANO_TEST_MAIN(TestLoginDialog)
+#include "tst_logindialog.moc"
