@@ -112,12 +112,38 @@ bool rowPasses(const FilterCondition &condition, const KLineData &last,
     return false;
 }
 
+// A formula too long to run is also too long to show whole.
 QString quotedFormula(const QString &formula)
 {
-    return QStringLiteral("\n\"") + formula + QLatin1Char('"');
+    constexpr int shownLength = 200;
+    const QString shown = formula.size() > shownLength ? formula.left(shownLength) + QStringLiteral("…")
+                                                       : formula;
+    return QStringLiteral("\n\"") + shown + QLatin1Char('"');
 }
 
-QString evaluationErrorText(FormulaEvaluator::Status status)
+QString timeLimitText(qint64 budgetMs)
+{
+    return QStringLiteral("公式计算时间过长（超过 %1 秒），已停止筛选: ").arg((budgetMs + 999) / 1000);
+}
+
+QString compileErrorText(FormulaEvaluator::CompileError error, qint64 budgetMs)
+{
+    switch (error) {
+    case FormulaEvaluator::CompileError::TooLong:
+        return QStringLiteral("公式过长（超过 %1 个字符），已停止筛选: ").arg(FormulaEvaluator::maxFormulaLength);
+    case FormulaEvaluator::CompileError::BadVectorSize:
+        return QStringLiteral("公式中的数组大小须为 1 到 %1 之间的整数，已停止筛选: ")
+            .arg(FormulaEvaluator::maxVectorSize);
+    case FormulaEvaluator::CompileError::TimeLimitReached:
+        return timeLimitText(budgetMs);
+    case FormulaEvaluator::CompileError::None:
+    case FormulaEvaluator::CompileError::Syntax:
+        break;
+    }
+    return QStringLiteral("公式语法错误，请检查变量名或符号: ");
+}
+
+QString evaluationErrorText(FormulaEvaluator::Status status, qint64 budgetMs)
 {
     switch (status) {
     case FormulaEvaluator::Status::LoopLimitReached:
@@ -125,6 +151,8 @@ QString evaluationErrorText(FormulaEvaluator::Status status)
             .arg(FormulaEvaluator::maxLoopIterations);
     case FormulaEvaluator::Status::IndexOutOfRange:
         return QStringLiteral("公式访问的数组下标越界，已停止筛选: ");
+    case FormulaEvaluator::Status::TimeLimitReached:
+        return timeLimitText(budgetMs);
     case FormulaEvaluator::Status::Ok:
     case FormulaEvaluator::Status::Failed:
         break;
@@ -135,7 +163,7 @@ QString evaluationErrorText(FormulaEvaluator::Status status)
 } // namespace
 
 CustomFilterAnalyzer::CustomFilterAnalyzer(QObject *parent)
-    : IAnalyzer(parent)
+    : IAnalyzer(parent), formulaTimeBudgetMs(FormulaEvaluator::defaultTimeBudgetMs)
 {
 }
 
@@ -157,6 +185,11 @@ QTableWidget *CustomFilterAnalyzer::resultWidget()
 void CustomFilterAnalyzer::setResultWidget(QTableWidget *table)
 {
     resultTable.hand(table, [this] { setupTable(); });
+}
+
+void CustomFilterAnalyzer::setFormulaTimeBudget(qint64 milliseconds)
+{
+    formulaTimeBudgetMs = milliseconds;
 }
 
 void CustomFilterAnalyzer::setConditions(const QList<FilterCondition> &list)
@@ -258,15 +291,17 @@ void CustomFilterAnalyzer::analyze()
     // Formulas are compiled once per run; the items only rewrite the bound variables.
     FormulaVariables variables;
     FormulaEvaluator evaluator;
+    evaluator.setTimeBudget(formulaTimeBudgetMs);
     variables.bind(evaluator);
     QVector<int> formulaHandles(conditions.size(), -1);
     for (int i = 0; i < conditions.size(); ++i) {
         const FilterCondition &condition = conditions.at(i);
         if (!condition.isFormula)
             continue;
-        formulaHandles[i] = evaluator.compile(condition.formula);
+        FormulaEvaluator::CompileError compileError;
+        formulaHandles[i] = evaluator.compile(condition.formula, &compileError);
         if (formulaHandles[i] < 0) {
-            emit analysisError(QStringLiteral("公式语法错误，请检查变量名或符号: ")
+            emit analysisError(compileErrorText(compileError, formulaTimeBudgetMs)
                                + quotedFormula(condition.formula));
             return;
         }
@@ -293,7 +328,8 @@ void CustomFilterAnalyzer::analyze()
             const FormulaEvaluator::Status status = evaluator.evaluate(formulaHandles.at(i), &value);
             if (status != FormulaEvaluator::Status::Ok) {
                 results.clear();
-                emit analysisError(evaluationErrorText(status) + quotedFormula(condition.formula));
+                emit analysisError(evaluationErrorText(status, formulaTimeBudgetMs)
+                                   + quotedFormula(condition.formula));
                 return;
             }
             matches = value != 0.0; // NaN passes

@@ -49,6 +49,9 @@ public:
     // Hands over a table that someone else owns; a table made by resultWidget() is deleted.
     void setResultWidget(QTableWidget *table);
     void setConditions(const QList<FilterCondition> &list);
+    // How long the formulas of one run may compile and evaluate together (15 s unless set);
+    // a run that needs longer stops with an error.
+    void setFormulaTimeBudget(qint64 milliseconds);
 
     IndicatorValues computeIndicators(const QVector<KLineData> &series) const;
 
@@ -57,6 +60,7 @@ private:
     void fillTable();
 
     QList<FilterCondition> conditions;
+    qint64 formulaTimeBudgetMs;
     QList<CustomFilterResult> results;
     ResultTable resultTable;
 };

@@ -1,5 +1,11 @@
 #include "analysis/formula/FormulaEvaluator.h"
 
+#include <QElapsedTimer>
+
+// No variable of a formula is a string, and the engine does not check a string range whose
+// bounds are computed at run time against the string: "s[V:V+2] := 'XY'" wrote into foreign
+// memory. Without strings a formula holds numbers and fixed-size vectors only.
+#define exprtk_disable_string_capabilities
 #include <exprtk.hpp>
 
 #include <exception>
@@ -11,12 +17,46 @@ using SymbolTable = exprtk::symbol_table<double>;
 using Expression = exprtk::expression<double>;
 using Parser = exprtk::parser<double>;
 
+// The time that compiling and evaluating may take together, counted only while they run.
+class TimeBudget
+{
+public:
+    void setLimit(qint64 milliseconds)
+    {
+        limitNs = milliseconds * 1000000;
+        usedNs = 0;
+    }
+
+    void start()
+    {
+        clock.start();
+        running = true;
+    }
+
+    void stop()
+    {
+        usedNs += clock.nsecsElapsed();
+        running = false;
+    }
+
+    bool isSpent() const { return usedNs + (running ? clock.nsecsElapsed() : 0) > limitNs; }
+
+private:
+    QElapsedTimer clock;
+    bool running = false;
+    qint64 limitNs = 0;
+    qint64 usedNs = 0;
+};
+
 // One iteration budget shared by every loop of an evaluation, so nested loops cannot
-// multiply it. Reaching it ends each running loop without throwing.
+// multiply it; every so many iterations it also looks at the time budget, since one
+// iteration may work through whole vectors. Reaching either ends each running loop
+// without throwing.
 class LoopBudget : public exprtk::loop_runtime_check
 {
 public:
-    LoopBudget()
+    explicit LoopBudget(const TimeBudget &time)
+        : time(time)
     {
         loop_set = e_all_loops;
         max_loop_iterations = FormulaEvaluator::maxLoopIterations;
@@ -26,17 +66,53 @@ public:
     {
         iterations = 0;
         exceeded = false;
+        outOfTime = false;
     }
 
     bool isExceeded() const { return exceeded; }
+    bool isOutOfTime() const { return outOfTime; }
 
-    bool check() override { return ++iterations <= max_loop_iterations; }
+    bool check() override
+    {
+        if (++iterations > max_loop_iterations)
+            return false;
+        if (iterations % timeCheckInterval == 0 && time.isSpent())
+            outOfTime = true;
+        return !outOfTime;
+    }
 
     void handle_runtime_violation(const violation_context &) override { exceeded = true; }
 
 private:
+    static constexpr quint64 timeCheckInterval = 16;
+
+    const TimeBudget &time;
     quint64 iterations = 0;
     bool exceeded = false;
+    bool outOfTime = false;
+};
+
+// The parser's own checkpoint: compiling stops once the time budget is spent.
+class CompileBudget : public exprtk::compilation_check
+{
+public:
+    explicit CompileBudget(const TimeBudget &time)
+        : time(time)
+    {
+    }
+
+    void reset() { outOfTime = false; }
+    bool isOutOfTime() const { return outOfTime; }
+
+    bool continue_compilation(compilation_context &) override
+    {
+        outOfTime = outOfTime || time.isSpent();
+        return !outOfTime;
+    }
+
+private:
+    const TimeBudget &time;
+    bool outOfTime = false;
 };
 
 // Reading outside a formula's own vector would read foreign memory: refuse the access (the
@@ -58,12 +134,24 @@ private:
     bool violated = false;
 };
 
+// The engine's code for a vector size that is not a whole number within the allowed range.
+bool isBadVectorSize(const Parser &parser)
+{
+    for (std::size_t i = 0; i < parser.error_count(); ++i) {
+        if (parser.get_error(i).diagnostic.rfind("ERR160 ", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct FormulaEvaluator::Private
 {
     // The guards outlive the parser and the expressions, which point at them.
-    LoopBudget loopBudget;
+    TimeBudget timeBudget;
+    LoopBudget loopBudget{timeBudget};
+    CompileBudget compileBudget{timeBudget};
     VectorGuard vectorGuard;
     SymbolTable symbols;
     Parser parser;
@@ -73,9 +161,12 @@ struct FormulaEvaluator::Private
 FormulaEvaluator::FormulaEvaluator()
     : d(std::make_unique<Private>())
 {
+    d->timeBudget.setLimit(defaultTimeBudgetMs);
     d->symbols.add_constants();
+    d->parser.settings().set_max_local_vector_size(maxVectorSize);
     d->parser.register_loop_runtime_check(d->loopBudget);
     d->parser.register_vector_access_runtime_check(d->vectorGuard);
+    d->parser.register_compilation_timeout_check(d->compileBudget);
 }
 
 FormulaEvaluator::~FormulaEvaluator() = default;
@@ -85,32 +176,60 @@ bool FormulaEvaluator::addVariable(const QString &name, double *value)
     return d->symbols.add_variable(name.toStdString(), *value);
 }
 
-// The engine reports what it can through return values; what it throws (out of memory for a
-// huge vector, above all) is turned into a failure here, so it never reaches the caller.
-int FormulaEvaluator::compile(const QString &formula)
+void FormulaEvaluator::setTimeBudget(qint64 milliseconds)
 {
-    try {
-        Expression expression;
-        expression.register_symbol_table(d->symbols);
-        if (!d->parser.compile(formula.toStdString(), expression))
-            return -1;
-        d->expressions.push_back(expression);
-        return int(d->expressions.size()) - 1;
-    } catch (const std::exception &) {
-        return -1;
+    d->timeBudget.setLimit(milliseconds);
+}
+
+// The engine reports what it can through return values; what it throws (out of memory, above
+// all) is turned into a failure here, so it never reaches the caller.
+int FormulaEvaluator::compile(const QString &formula, CompileError *error)
+{
+    CompileError reason = CompileError::Syntax;
+    int handle = -1;
+    if (formula.size() > maxFormulaLength) {
+        reason = CompileError::TooLong;
+    } else {
+        d->compileBudget.reset();
+        d->timeBudget.start();
+        try {
+            Expression expression;
+            expression.register_symbol_table(d->symbols);
+            if (d->parser.compile(formula.toStdString(), expression)) {
+                d->expressions.push_back(expression);
+                handle = int(d->expressions.size()) - 1;
+                reason = CompileError::None;
+            } else if (d->compileBudget.isOutOfTime()) {
+                reason = CompileError::TimeLimitReached;
+            } else if (isBadVectorSize(d->parser)) {
+                reason = CompileError::BadVectorSize;
+            }
+        } catch (const std::exception &) {
+        }
+        d->timeBudget.stop();
     }
+    if (error)
+        *error = reason;
+    return handle;
 }
 
 FormulaEvaluator::Status FormulaEvaluator::evaluate(int handle, double *result)
 {
+    if (d->timeBudget.isSpent())
+        return Status::TimeLimitReached;
     d->loopBudget.reset();
     d->vectorGuard.reset();
     double value = 0.0;
+    d->timeBudget.start();
     try {
         value = d->expressions.at(std::size_t(handle)).value();
     } catch (const std::exception &) {
+        d->timeBudget.stop();
         return Status::Failed;
     }
+    d->timeBudget.stop();
+    if (d->loopBudget.isOutOfTime() || d->timeBudget.isSpent())
+        return Status::TimeLimitReached;
     if (d->loopBudget.isExceeded())
         return Status::LoopLimitReached;
     if (d->vectorGuard.isViolated())

@@ -7,17 +7,26 @@
 // Compiles formulas over named variables that are bound by reference and evaluates them.
 // The expression engine is hidden here, so only one translation unit has to compile it.
 // Names are case-insensitive, and the standard constants (pi, epsilon, inf) are known.
+// Formulas work on numbers and vectors of numbers only: the engine's strings are left out,
+// since no variable is a string and their ranges are not checked against their bounds.
 //
-// Every evaluation is guarded: the loops of one evaluation together run at most
-// maxLoopIterations times, so a formula such as "while (true) {}" cannot freeze the program,
-// and an index outside a formula's own vector is refused instead of reading foreign memory.
-// A formula that trips either guard stops, and evaluate() says which guard it was.
+// Every formula is bounded, so no formula, however written, can freeze the program or
+// exhaust its memory: a formula is at most maxFormulaLength characters long, a vector it
+// declares at most maxVectorSize elements; the loops of one evaluation together run at most
+// maxLoopIterations times; and compiling and evaluating all formulas of one evaluator
+// together may take at most the time budget (checked during loops and after each
+// evaluation). An index outside a formula's own vector is refused instead of reading
+// foreign memory. A formula that trips a guard stops, and compile() or evaluate() says which.
 class FormulaEvaluator
 {
 public:
     static constexpr quint64 maxLoopIterations = 100000;
+    static constexpr int maxFormulaLength = 4000;
+    static constexpr int maxVectorSize = 10000;
+    static constexpr qint64 defaultTimeBudgetMs = 15000;
 
-    enum class Status { Ok, LoopLimitReached, IndexOutOfRange, Failed };
+    enum class Status { Ok, LoopLimitReached, IndexOutOfRange, TimeLimitReached, Failed };
+    enum class CompileError { None, Syntax, TooLong, BadVectorSize, TimeLimitReached };
 
     FormulaEvaluator();
     ~FormulaEvaluator();
@@ -29,12 +38,16 @@ public:
     // not a valid variable name or is taken already.
     bool addVariable(const QString &name, double *value);
 
+    // The time that compiling and evaluating may take together, from now on.
+    void setTimeBudget(qint64 milliseconds);
+
     // Compiles one more formula; returns its handle (0, 1, ...) or -1 when it does not compile
-    // (or cannot be built, such as a vector larger than the memory there is).
-    int compile(const QString &formula);
+    // (or cannot be built, such as when memory runs out), with the reason in *error.
+    int compile(const QString &formula, CompileError *error = nullptr);
 
     // Evaluates a compiled formula into *result. When a guard stopped it, or it failed, the
-    // value is meaningless and *result is left alone.
+    // value is meaningless and *result is left alone. Once the time budget is spent, every
+    // evaluation says so.
     Status evaluate(int handle, double *result);
 
 private:

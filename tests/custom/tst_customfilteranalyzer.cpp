@@ -16,6 +16,14 @@
 #include <sys/resource.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TREVANO_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TREVANO_ASAN
+#endif
+#endif
+
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -284,6 +292,11 @@ private slots:
         QTest::newRow("bounded loop that finishes")
             << QList<FilterCondition>{formula("var n := 0; for (var i := 0; i < 1000; i += 1) { n += 1 }; n == 1000")}
             << QStringList{"200", "100", "400", "500"};
+        QTest::newRow("largest vector")
+            << QList<FilterCondition>{formula("var w[10000] := [1]; sum(w) == 10000 and C > 5")}
+            << QStringList{"200", "100"};
+        QTest::newRow("longest formula") << QList<FilterCondition>{formula("C > 5" + QString(3995, ' '))}
+                                         << QStringList{"200", "100"};
     }
 
     void formulas()
@@ -319,6 +332,43 @@ private slots:
         QTest::newRow("index outside its vector")
             << QList<FilterCondition>{formula(outside)}
             << QStringLiteral("公式访问的数组下标越界，已停止筛选: \n\"%1\"").arg(outside);
+
+        // Strings are no part of a formula: none of these reaches the engine's unchecked
+        // string ranges, whose bounds computed from V once wrote into foreign memory.
+        const QString syntax = QStringLiteral("公式语法错误，请检查变量名或符号: \n\"%1\"");
+        for (const char *text : {"var s := 'abc'; s[V*10000000:V*10000000+8] := 'XXXXXXXX'; C > 0",
+                                 "var s := 'abc'; var t := s[0:V*10]; t[]",
+                                 "var s := 'abc'; s[V:V+2] := 'XY'; C > 0",
+                                 "var s := 'abcdef'; s[1:2] == 'bc'",
+                                 "var s := 'abcdef'; s[4:1] == 'edcb'",
+                                 "var s := 'x'; for (var i := 0; i < 40; i += 1) { s := s + s }; C > 0",
+                                 "'a' < 'b'"}) {
+            QTest::addRow("string: %s", text) << QList<FilterCondition>{formula(text)}
+                                              << syntax.arg(QString::fromUtf8(text));
+        }
+
+        const QString vectorSize = QStringLiteral("公式中的数组大小须为 1 到 10000 之间的整数，已停止筛选: \n\"%1\"");
+        for (const char *text : {"var w[10001]; w[0] + C > 0",
+                                 "var w[200000000]; w[0] + C > 0",
+                                 "var w[10000000] := [1]; sum(w) > 0",
+                                 "var w[100000]; for (var i := 0; i < 99999; i += 1) { w += 1 }; w[0] > 0",
+                                 "var w[0]; C > 0"}) {
+            QTest::addRow("vector: %s", text) << QList<FilterCondition>{formula(text)}
+                                              << vectorSize.arg(QString::fromUtf8(text));
+        }
+
+        // Twenty thousand definitions once took a minute and a half to compile; only the
+        // start of a long formula is shown.
+        QString definitions;
+        for (int i = 0; definitions.size() <= 4000; ++i)
+            definitions += QStringLiteral("var x%1 := %1; ").arg(i);
+        definitions += QStringLiteral("C > 0");
+        QTest::newRow("one character too long")
+            << QList<FilterCondition>{formula(QStringLiteral("C > 5") + QString(3996, ' '))}
+            << QStringLiteral("公式过长（超过 4000 个字符），已停止筛选: \n\"C > 5%1…\"").arg(QString(195, ' '));
+        QTest::newRow("thousands of definitions")
+            << QList<FilterCondition>{formula(definitions)}
+            << QStringLiteral("公式过长（超过 4000 个字符），已停止筛选: \n\"%1…\"").arg(definitions.left(200));
     }
 
     void failingFormulas()
@@ -335,15 +385,56 @@ private slots:
         QCOMPARE(table.rowCount(), 0);
     }
 
-    // Out of memory while a formula is built is a formula that does not compile, never a
-    // crash (a 32-bit program runs out long before this machine would).
+    // A run whose formulas take longer than the time budget stops, whether the time goes in
+    // one evaluation's loop, over many items or in compiling.
+    void timeBudget_data()
+    {
+        QTest::addColumn<qint64>("budgetMs");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("text");
+
+        // About 5 x 10^9 operations, seconds for the one item: far beyond the budget.
+        QTest::newRow("vector work in a loop")
+            << qint64(50) << 1
+            << QStringLiteral("var w[10000]; for (var i := 0; i < 99999; i += 1) { w := w * w + w / (w + 1) }; w[0] > 0");
+        // Some ten microseconds an item without a loop, a quarter of a second over the items.
+        QTest::newRow("between items")
+            << qint64(20) << 5000
+            << QStringLiteral("var w[10000] := [1]; sum(w * w + w * w + w * w + w * w + w * w + w * w) > 0");
+        QTest::newRow("no time left to compile") << qint64(0) << 1 << QStringLiteral("C > 0");
+    }
+
+    void timeBudget()
+    {
+        QFETCH(qint64, budgetMs);
+        QFETCH(int, items);
+        QFETCH(QString, text);
+        KLineDataMap market;
+        for (int i = 0; i < items; ++i)
+            market.insert(QString::number(1000 + i), {candle(1.0, 2.0, 10 + i)});
+        analyzer.setFormulaTimeBudget(budgetMs);
+        const Run result = run(market, {formula(text)});
+        analyzer.setFormulaTimeBudget(15000);
+        QVERIFY(!result.completed);
+        QCOMPARE(result.error, QStringLiteral("公式计算时间过长（超过 %1 秒），已停止筛选: \n\"%2\"")
+                                   .arg((budgetMs + 999) / 1000)
+                                   .arg(text));
+        QCOMPARE(table.rowCount(), 0);
+    }
+
+    // A vector beyond the limit never reaches the allocator, so it cannot exhaust memory.
+    // The address-space cap makes a regression a failure instead of a 16 GB allocation
+    // (skipped under AddressSanitizer, which reserves far more address space than that).
     void hugeVectorIsRefused()
     {
-#ifndef Q_OS_LINUX
-        QSKIP("needs an address-space limit");
-#else
         const KLineDataMap market = fixtureMarket();
         const QString text = QStringLiteral("var w[1999999999]; w[0] + C > 0"); // 16 GB
+        const QString error = QStringLiteral("公式中的数组大小须为 1 到 10000 之间的整数，已停止筛选: \n\"%1\"");
+#if !defined(Q_OS_LINUX) || defined(TREVANO_ASAN)
+        const Run unlimited = run(market, {formula(text)});
+        QVERIFY(!unlimited.completed);
+        QCOMPARE(unlimited.error, error.arg(text));
+#else
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
         rlimit limited = saved;
@@ -354,7 +445,7 @@ private slots:
         const Run result = run(market, {formula(text)});
         QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
         QVERIFY(!result.completed);
-        QCOMPARE(result.error, QStringLiteral("公式语法错误，请检查变量名或符号: \n\"%1\"").arg(text));
+        QCOMPARE(result.error, error.arg(text));
 #endif
     }
 
