@@ -5,6 +5,7 @@
 #include "data/GoodsNameResolver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -65,5 +66,101 @@ TREVANO_BENCH(customfilter)
                                        : QStringLiteral("custom, no table");
         Bench::report(what, double(ns) / klines, QStringLiteral("ns/K-line"));
         Bench::report(what + QStringLiteral(" / floor"), double(ns) / floor, QStringLiteral("x"));
+    }
+}
+
+namespace {
+
+// One value of /proc/self/status in kB, or -1 where there is none.
+qint64 statusKilobytes(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts the peak resident set afresh (Linux 4.0 and later), so that it measures one run.
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+// `part` `times` times, its %1 (if any) numbered from 0, then `tail`.
+QString repeated(const QString &part, int times, const QString &tail)
+{
+    QString text;
+    for (int i = 0; i < times; ++i)
+        text += part.contains(QLatin1String("%1")) ? part.arg(i) : part;
+    return text + tail;
+}
+
+} // namespace
+
+// Hostile formulas over the whole market: how much longer a run takes than with "MACD > 0",
+// and how much memory it needs beyond the market. Each ends well inside the limits (30 s and
+// 256 MiB over 25,000 x 700), the ones that cannot finish with an error message.
+TREVANO_BENCH(customfilter_limits)
+{
+    const SampleMarket::Market market = benchMarket(options);
+    const GoodsNameResolver names(market.goods);
+
+    const QString sumChain = QStringLiteral("var w[10000] := [1]; sum(")
+        + repeated(QStringLiteral("w+"), 1970, QStringLiteral("w) > 0"));
+    const QString products = QStringLiteral("var w[10000] := [1]; sum(")
+        + repeated(QStringLiteral("(w*w)+"), 660, QStringLiteral("w) > 0"));
+    const QString vectors = repeated(QStringLiteral("var a%1[10000] := [1]; "), 170, QStringLiteral("C > 0"));
+    const QString definitions = repeated(QStringLiteral("var x%1 := %1; "), 220, QStringLiteral("C > 0"));
+    const QList<QPair<QString, QString>> formulas = {
+        {QStringLiteral("MACD > 0"), QStringLiteral("MACD > 0")},
+        {QStringLiteral("vector arithmetic in a loop"),
+         QStringLiteral("var w[10000]; for (var i := 0; i < 99999; i += 1) { w := w * w + w / (w + 1) }; w[0] > 0")},
+        {QStringLiteral("100,000-element vector, looped"),
+         QStringLiteral("var w[100000]; for (var i := 0; i < 99999; i += 1) { w += 1 }; w[0] > 0")},
+        {QStringLiteral("99,999 plain iterations an item"),
+         QStringLiteral("var n := 0; for (var i := 0; i < 99999; i += 1) { n += i }; n > 0")},
+        {QStringLiteral("endless loop"), QStringLiteral("var i := 0; while (i >= 0) { i += 1 }; C > 0")},
+        {QStringLiteral("largest vector summed"), QStringLiteral("var w[10000] := [1]; sum(w) > 0")},
+        {QStringLiteral("200,000,000-element vector"), QStringLiteral("var w[200000000]; w[0] + C > 0")},
+        {QStringLiteral("sum of a 4000-character vector chain"), sumChain},
+        {QStringLiteral("sum of 660 vector products (most memory seen)"), products},
+        {QStringLiteral("170 largest vectors"), vectors},
+        {QStringLiteral("220 definitions"), definitions},
+        {QStringLiteral("20,000 definitions"),
+         repeated(QStringLiteral("var x%1 := %1; "), 20000, QStringLiteral("C > 0"))},
+        {QStringLiteral("string doubled in a loop"),
+         QStringLiteral("var s := 'x'; for (var i := 0; i < 40; i += 1) { s := s + s }; C > 0")},
+    };
+
+    // Memory is counted from the resident set with the market in place, so what a formula's
+    // run leaves in the heap for the next one counts against that one too.
+    const qint64 marketKb = statusKilobytes("VmRSS");
+    qint64 baselineMs = 0;
+    for (const auto &entry : formulas) {
+        CustomFilterAnalyzer analyzer;
+        analyzer.setDataSource(&market.data);
+        analyzer.setNameResolver(&names);
+        analyzer.setConditions({FilterCondition::fromFormula(entry.second)});
+        QString error;
+        QObject::connect(&analyzer, &IAnalyzer::analysisError, [&](const QString &text) { error = text; });
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        analyzer.analyze();
+        const qint64 ms = clock.elapsed();
+        const qint64 peak = statusKilobytes("VmHWM");
+        if (baselineMs == 0)
+            baselineMs = ms;
+        const QString outcome = error.isEmpty() ? QStringLiteral("completed")
+                                                : error.section(QLatin1Char('\n'), 0, 0);
+        std::printf("%s: %s\n", qPrintable(entry.first), qPrintable(outcome));
+        Bench::report(QStringLiteral("  run time beyond MACD > 0"), (ms - baselineMs) / 1000.0, QStringLiteral("s (goal <= 30)"));
+        Bench::report(QStringLiteral("  peak memory beyond the market"), (peak - marketKb) / 1024.0, QStringLiteral("MiB (goal <= 256)"));
     }
 }
