@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/StyleSheetLoader.h"
+#include "data/ConfigPath.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
@@ -19,4 +20,5 @@ void setUpApplication()
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     loadAppStyleSheet();
+    removeStaleConfigLock();
 }

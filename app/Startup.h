@@ -6,6 +6,7 @@
 // scaling and pixmaps, no native sibling widgets). Call before the QApplication exists.
 void prepareApplication();
 
-// Makes network access use the system proxy configuration and installs the application
-// style sheet. Call once the QApplication exists.
+// Makes network access use the system proxy configuration, installs the application style
+// sheet and clears a settings lock that a killed run left behind. Call once the
+// QApplication exists.
 void setUpApplication();

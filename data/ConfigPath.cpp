@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStandardPaths>
 
 QString configPath()
@@ -17,4 +18,10 @@ QString configPath()
         file.open(QIODevice::WriteOnly);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
+}
+
+bool removeStaleConfigLock()
+{
+    QLockFile lock(configPath() + QStringLiteral(".lock"));
+    return lock.removeStaleLockFile();
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 namespace {
@@ -32,6 +33,9 @@ private slots:
     void emptyValueReadsAsZero();
     void groupSlashKeyIsTheSameKey();
     void removedKeysAreAbsent();
+    void staleLockIsRemoved_data();
+    void staleLockIsRemoved();
+    void heldLockStays();
 
 private:
     QString folder() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
@@ -137,6 +141,49 @@ void TestConfigPath::removedKeysAreAbsent()
     QCOMPARE(settings.value(QStringLiteral("SearchHistory/history")).toStringList(),
              (QStringList{QStringLiteral("蝴蝶刀"), QStringLiteral("AK")}));
     QCOMPARE(permissionsOf(configPath()), ownerOnly);
+}
+
+// A lock that no live process holds, as a kill during a save leaves it, is removed, so the
+// next save takes the lock at once instead of waiting for it to grow 30 s old.
+void TestConfigPath::staleLockIsRemoved_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("damaged") << QByteArray("\xff\x00garbage");
+    QTest::newRow("process gone") << QByteArray("2147483646\ntrevano\n") + QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+void TestConfigPath::staleLockIsRemoved()
+{
+    QFETCH(QByteArray, content);
+    const QString lockPath = configPath() + QStringLiteral(".lock");
+    QFile lockFile(lockPath);
+    QVERIFY(lockFile.open(QIODevice::WriteOnly));
+    lockFile.write(content);
+    lockFile.close();
+
+    QVERIFY(removeStaleConfigLock());
+    QVERIFY(!QFile::exists(lockPath));
+    QLockFile next(lockPath);
+    QVERIFY(next.tryLock(0));
+    next.unlock();
+
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("userId"), QStringLiteral("u"));
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+}
+
+void TestConfigPath::heldLockStays()
+{
+    const QString lockPath = configPath() + QStringLiteral(".lock");
+    QLockFile held(lockPath);
+    QVERIFY(held.tryLock(0));
+    QVERIFY(!removeStaleConfigLock());
+    QVERIFY(QFile::exists(lockPath));
+    QVERIFY(held.isLocked());
+    QLockFile other(lockPath);
+    QVERIFY(!other.tryLock(0));
 }
 
 TREVANO_TEST_MAIN(TestConfigPath)
