@@ -48,20 +48,19 @@ FavoriteManager::FavoriteManager(const QString &filePath, QObject *parent)
     load();
 }
 
-void FavoriteManager::addFavorite(const QString &id, double price)
+bool FavoriteManager::addFavorite(const QString &id, double price)
 {
     if (id.isEmpty() || records.contains(id))
-        return;
+        return true;
     records.insert(id, FavoriteInfo{price, QDateTime::currentDateTime()});
-    save();
+    return save();
 }
 
-void FavoriteManager::removeFavorite(const QString &id)
+bool FavoriteManager::removeFavorite(const QString &id)
 {
-    if (records.isEmpty())
-        return;
-    if (records.remove(id) > 0)
-        save();
+    if (records.remove(id) == 0)
+        return true;
+    return save();
 }
 
 bool FavoriteManager::isFavorite(const QString &id) const

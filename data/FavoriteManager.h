@@ -14,8 +14,8 @@ struct FavoriteInfo
 
 // The user's favorites, kept in memory and in "favorites_<device id>.json" in the
 // application-data folder (a JSON array of {"id", "favoritePrice", "favoriteTime"}), which is
-// rewritten after every change. Failures are silent: an unreadable or malformed file gives an
-// empty list, and a file that cannot be written keeps its previous content.
+// rewritten after every change. An unreadable or malformed file gives an empty list; a file
+// that cannot be written keeps its previous content, and the change says so.
 class FavoriteManager : public QObject
 {
     Q_OBJECT
@@ -25,8 +25,10 @@ public:
     // Keeps the favorites in the given file instead of the per-device one.
     explicit FavoriteManager(const QString &filePath, QObject *parent = nullptr);
 
-    void addFavorite(const QString &id, double price);
-    void removeFavorite(const QString &id);
+    // Both change the list in memory and rewrite the file; false when the file could not be
+    // written (the change is then kept in memory only).
+    bool addFavorite(const QString &id, double price);
+    bool removeFavorite(const QString &id);
     bool isFavorite(const QString &id) const;
 
     const QHash<QString, FavoriteInfo> &favorites() const { return records; }

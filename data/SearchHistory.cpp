@@ -21,7 +21,7 @@ void SearchHistory::load()
             texts << trimmed;
     }
     if (texts != stored)
-        store(false); // only a list that cleaning changed needs writing back
+        store(); // only a list that cleaning changed needs writing back
 }
 
 bool SearchHistory::add(const QString &text)
@@ -33,20 +33,20 @@ bool SearchHistory::add(const QString &text)
     texts.prepend(trimmed);
     while (texts.size() > MaxEntries)
         texts.removeLast();
-    store(true);
+    store();
     return true;
 }
 
 void SearchHistory::remove(const QString &text)
 {
     texts.removeAll(text);
-    store(false);
+    store();
 }
 
-void SearchHistory::store(bool sync) const
+void SearchHistory::store()
 {
     QSettings settings(configPath(), QSettings::IniFormat);
     settings.setValue(historyKey, texts);
-    if (sync)
-        settings.sync();
+    settings.sync();
+    failed = settings.status() != QSettings::NoError;
 }

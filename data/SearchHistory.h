@@ -22,11 +22,16 @@ public:
     // Deletes every entry equal to `text` and writes the list.
     void remove(const QString &text);
 
+    // True when the last write of the list did not reach config.ini (a full disk, a
+    // read-only folder); the list in memory is kept all the same.
+    bool saveFailed() const { return failed; }
+
     const QStringList &entries() const { return texts; }
     bool isEmpty() const { return texts.isEmpty(); }
 
 private:
-    void store(bool sync) const;
+    void store();
 
     QStringList texts;
+    bool failed = false;
 };

@@ -179,7 +179,7 @@ QString AnalysisParameters::displayText(const QVariant &stored)
     return isNumber && value == 0.0 ? QString() : text;
 }
 
-void AnalysisParameters::writeGroup(QSettings &settings, const QString &group,
+bool AnalysisParameters::writeGroup(QSettings &settings, const QString &group,
                                     const QMap<QString, QString> &texts)
 {
     settings.beginGroup(group);
@@ -187,6 +187,7 @@ void AnalysisParameters::writeGroup(QSettings &settings, const QString &group,
         settings.setValue(it.key(), it.value());
     settings.endGroup();
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 AnalysisParameters::VolumeRank AnalysisParameters::readVolumeRank(QSettings &settings)

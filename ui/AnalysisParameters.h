@@ -98,8 +98,9 @@ public:
     // an empty field so that its placeholder ("0为无限制") is visible. A run reads both as 0.
     static QString displayText(const QVariant &stored);
 
-    // Writes the texts unchanged (the empty text included) into the group and syncs.
-    static void writeGroup(QSettings &settings, const QString &group,
+    // Writes the texts unchanged (the empty text included) into the group and syncs; false
+    // when config.ini could not be written.
+    static bool writeGroup(QSettings &settings, const QString &group,
                            const QMap<QString, QString> &texts);
 
     static VolumeRank readVolumeRank(QSettings &settings);

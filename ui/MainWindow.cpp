@@ -58,6 +58,7 @@ constexpr int StatusMessageMs = 8000;
 constexpr int DataRangeMessageMs = 10000;
 const char CategoryIdProperty[] = "currentCategoryId";
 const char AnalysisIdProperty[] = "currentAnalysisId";
+const QString ParamSaveFailedText = QStringLiteral("筛选参数无法保存到 config.ini");
 
 // The last moment of a day: analyzers keep every K-line stamped up to it.
 QDateTime endOfDay(const QDate &date)
@@ -420,7 +421,7 @@ void MainWindow::on_pbt_applyparam_clicked()
         ui->lineEdit_search->clear();
     }
     // The panel is written first, so the run reads exactly what the panel shows.
-    syncParamToIni();
+    const bool paramsSaved = syncParamToIni();
 
     switch (ui->pbt_analysis_main->property(AnalysisIdProperty).toInt()) {
     case VolumeRankAnalysis:
@@ -441,6 +442,8 @@ void MainWindow::on_pbt_applyparam_clicked()
     default:
         break;
     }
+    if (!paramsSaved) // said again: the run's own message has just replaced it
+        showStatusMessage(ParamSaveFailedText, 0, StatusMessageMs);
 }
 
 void MainWindow::runVolumeRank()
@@ -582,15 +585,18 @@ void MainWindow::buildParamPanel(int id)
                          row, 0, 1, 2);
 }
 
-void MainWindow::syncParamToIni()
+bool MainWindow::syncParamToIni()
 {
     if (currentParamGroup.isEmpty())
-        return;
+        return true;
     QMap<QString, QString> texts;
     for (auto it = paramEdits.cbegin(); it != paramEdits.cend(); ++it)
         texts.insert(it.key(), it.value()->text());
     QSettings settings(configPath(), QSettings::IniFormat);
-    AnalysisParameters::writeGroup(settings, currentParamGroup, texts);
+    if (AnalysisParameters::writeGroup(settings, currentParamGroup, texts))
+        return true;
+    showStatusMessage(ParamSaveFailedText, 0, StatusMessageMs);
+    return false;
 }
 
 // ---- Data loading --------------------------------------------------------------------------
@@ -613,6 +619,8 @@ void MainWindow::loadData()
     KLineDataMap loaded;
     const bool downloaded = marketDownload && marketDownload->takeDownloadedMarket(loaded);
     if (!downloaded && !loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded)) {
+        showStatusMessage(QStringLiteral("行情数据文件 kline_cache.bin 无法读取（缺失、损坏或版本不符）"), 0,
+                          StatusMessageMs);
         goodsRead.waitForFinished();
         return;
     }

@@ -70,7 +70,8 @@ public:
     static QString statusColor(int level);
 
     // (Re)loads the market file and the item names, rebuilds the categories and runs the
-    // chosen analysis. A file that cannot be read changes nothing.
+    // chosen analysis. A file that cannot be read changes nothing but the status bar, which
+    // says so.
     void loadData();
 
     // Runs the parameter preset dialog (made on first use and kept). No control of the window
@@ -79,7 +80,7 @@ public:
     void on_pbt_paramSet_clicked();
 
 private slots:
-    void syncParamToIni();
+    bool syncParamToIni(); // false, and said, when config.ini could not be written
     void onAnalysisCompleted();
     void onAnalysisError(const QString &error);
     void onDateChanged();

@@ -110,7 +110,14 @@ void SearchController::fillTable(const QVector<SearchHit> &hits)
 
 void SearchController::addSearchHistory(const QString &text)
 {
-    searchHistory.add(text);
+    if (searchHistory.add(text))
+        reportHistorySaveFailure();
+}
+
+void SearchController::reportHistorySaveFailure()
+{
+    if (searchHistory.saveFailed())
+        emit statusMessage(QStringLiteral("搜索历史无法保存到 config.ini"), 0, 8000);
 }
 
 void SearchController::refreshSearchHistoryList()
@@ -123,6 +130,7 @@ void SearchController::refreshSearchHistoryList()
 void SearchController::deleteHistoryEntry(const QString &text)
 {
     searchHistory.remove(text);
+    reportHistorySaveFailure();
     if (searchHistory.isEmpty())
         historyPopup->hide();
     else

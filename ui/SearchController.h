@@ -48,6 +48,7 @@ private:
     static QStringList headersOf(const QTableWidget *table);
     void fillTable(const QVector<SearchHit> &hits);
     void deleteHistoryEntry(const QString &text);
+    void reportHistorySaveFailure();
 
     QLineEdit *searchBox;
     QTableWidget *table;

@@ -9,6 +9,7 @@
 #include "ui/MarketStatsWidget.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -293,14 +294,17 @@ void SelectionPanel::toggleFavorite()
         emit statusMessage(QStringLiteral("该饰品无有效K线数据"), 3, MessageMs);
         return;
     }
-    if (favoriteManager->isFavorite(currentId)) {
-        favoriteManager->removeFavorite(currentId);
+    const bool wasFavorite = favoriteManager->isFavorite(currentId);
+    const bool saved = wasFavorite ? favoriteManager->removeFavorite(currentId)
+                                   : favoriteManager->addFavorite(currentId, series->constLast().close);
+    setFavoriteButton(!wasFavorite);
+    if (!saved) {
+        const QString file = QFileInfo(favoriteManager->filePath()).fileName();
+        emit statusMessage(QStringLiteral("收藏无法保存到 %1").arg(file), 0, MessageMs);
+    } else if (wasFavorite) {
         emit statusMessage(QStringLiteral("已取消收藏 %1").arg(currentId), 3, MessageMs);
-        setFavoriteButton(false);
     } else {
-        favoriteManager->addFavorite(currentId, series->constLast().close);
         emit statusMessage(QStringLiteral("已收藏饰品 %1").arg(currentId), 2, MessageMs);
-        setFavoriteButton(true);
     }
 }
 

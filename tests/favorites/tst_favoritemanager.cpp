@@ -3,6 +3,8 @@
 #include "tests/support/TestMain.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -177,6 +179,26 @@ private slots:
                 QCOMPARE(object.value("favoriteTime").toString(), QString());
             }
         }
+    }
+
+    // A file that cannot be written (here a folder stands where it belongs) keeps the change
+    // in memory and says so; a change that needs no writing succeeds.
+    void unwritableFileIsSaid()
+    {
+        const QString blocked = dir->filePath(QStringLiteral("blocked.json"));
+        QVERIFY(QDir().mkpath(blocked));
+        FavoriteManager manager(blocked);
+        QVERIFY(!manager.addFavorite(QStringLiteral("1"), 1.5));
+        QVERIFY(manager.isFavorite(QStringLiteral("1")));
+        QVERIFY(manager.addFavorite(QStringLiteral("1"), 2.0)); // already there: nothing to write
+        QVERIFY(manager.removeFavorite(QStringLiteral("9")));  // not there: nothing to write
+        QVERIFY(!manager.removeFavorite(QStringLiteral("1")));
+        QVERIFY(manager.favorites().isEmpty());
+        QVERIFY(QFileInfo(blocked).isDir());
+
+        FavoriteManager writable(storePath());
+        QVERIFY(writable.addFavorite(QStringLiteral("1"), 1.5));
+        QVERIFY(writable.removeFavorite(QStringLiteral("1")));
     }
 
     void saveReplacesFileInsteadOfTruncatingIt()

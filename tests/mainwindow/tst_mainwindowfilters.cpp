@@ -1,13 +1,16 @@
 #include "tests/support/TestMain.h"
 
 #include "MarketFixture.h"
+#include "tests/support/FixtureFile.h"
 
 #include "app/StyleSheetLoader.h"
 #include "ui/MainWindow.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -226,16 +229,38 @@ private slots:
         QCOMPARE(child<QPushButton>(window, QStringLiteral("pbt_nav_all"))->text(), QStringLiteral("  武器"));
     }
 
+    // Parameters that cannot be written to config.ini (here a folder stands where it
+    // belongs) are said after the run, whose own message would hide it.
+    void parameterSaveFailureIsSaid()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        QVERIFY(QFile::remove(MarketFixture::configFilePath()));
+        QVERIFY(QDir().mkpath(MarketFixture::configFilePath()));
+        const auto restore = qScopeGuard([] { QDir(MarketFixture::configFilePath()).removeRecursively(); });
+
+        click(window, QStringLiteral("pbt_applyparam"));
+        QVERIFY(!tableIds(window).isEmpty()); // the run itself goes on
+        const auto *status = child<QLabel>(window, QStringLiteral("statusMessageLabel"));
+        QCOMPARE(status->text(), QStringLiteral("筛选参数无法保存到 config.ini"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
+    }
+
     void failedReloadKeepsPreviousLoad_data()
     {
         QTest::addColumn<bool>("missing");
-        QTest::newRow("missing file") << true;
-        QTest::newRow("damaged file") << false;
+        QTest::addColumn<QByteArray>("content"); // empty: the fixture's damaged file
+        QTest::newRow("missing file") << true << QByteArray();
+        QTest::newRow("damaged file") << false << QByteArray();
+        QTest::newRow("version 2") << false << QByteArray::fromHex("4B4C494E" "00000002" "00000000");
     }
 
+    // The previous load stays whole, and the status bar says the file could not be read.
     void failedReloadKeepsPreviousLoad()
     {
         QFETCH(bool, missing);
+        QFETCH(QByteArray, content);
         MarketFixture fixture;
         QVERIFY(fixture.writeMarket());
         MainWindow window;
@@ -245,9 +270,14 @@ private slots:
 
         if (missing)
             QVERIFY(QFile::remove(MarketFixture::marketFilePath()));
-        else
+        else if (content.isEmpty())
             QVERIFY(fixture.damageMarketFile());
+        else
+            QVERIFY(saveFixtureFile(MarketFixture::marketFilePath(), content));
         window.loadData();
+        const auto *status = child<QLabel>(window, QStringLiteral("statusMessageLabel"));
+        QCOMPARE(status->text(), QStringLiteral("行情数据文件 kline_cache.bin 无法读取（缺失、损坏或版本不符）"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
 
         QCOMPARE(countOf(window, QStringLiteral("pbt_popup_all")), QStringLiteral("10"));
         QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QStringLiteral("1"));

@@ -213,14 +213,15 @@ private slots:
         const QDate today = QDate::currentDate();
         auto *dateEdit = child<QDateEdit>(window, "dateEdit");
         dateEdit->setDate(today.addDays(startOffset));
+        auto *status = child<QLabel>(window, "statusMessageLabel");
+        const QString before = status->text(); // without a market file, the failed load's message
         QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
 
         const QDate expected = today.addDays(expectedOffset);
         QCOMPARE(dateEdit->date(), expected);
         QCOMPARE(child<QLabel>(window, "lbl_date")->text(),
                  QStringLiteral("分析截止日期:%1").arg(expected.toString(QStringLiteral("yyyy-MM-dd"))));
-        auto *status = child<QLabel>(window, "statusMessageLabel");
-        QCOMPARE(status->text(), warns ? QStringLiteral("不能设置未来日期") : QString());
+        QCOMPARE(status->text(), warns ? QStringLiteral("不能设置未来日期") : before);
         if (warns)
             QCOMPARE(status->styleSheet(), QStringLiteral("color:#fb8c00;font-weight:bold;"));
     }

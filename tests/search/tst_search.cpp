@@ -6,6 +6,8 @@
 #include "ui/SearchHistoryPopup.h"
 #include "tests/support/TestMain.h"
 
+#include <QScopeGuard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -218,6 +220,28 @@ private slots:
         QCOMPARE(table.horizontalHeaderItem(3)->text(), analysisHeaders.at(3));
         QCOMPARE(messages.constLast(),
                  Message(QStringLiteral("搜索已清空，请重新点击下方[应用筛选]以加载分析结果。"), 3));
+    }
+
+    // config.ini that cannot be written (here a folder stands where it belongs) is said; the
+    // search itself goes on.
+    void historySaveFailureIsSaid()
+    {
+        const QString path = configPath();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        const auto restore = qScopeGuard([path] { QDir(path).removeRecursively(); });
+        QWidget window;
+        QLineEdit box(&window);
+        QTableWidget table(&window);
+        SearchController search(&box, &table, &market, [this] { return names.data(); }, &window);
+        QList<Message> messages;
+        connect(&search, &SearchController::statusMessage, this,
+                [&messages](const QString &text, int level) { messages << Message(text, level); });
+
+        box.setText(QStringLiteral("ak"));
+        emit box.editingFinished();
+        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(messages.constLast(), Message(QStringLiteral("搜索历史无法保存到 config.ini"), 0));
     }
 
     void historyPopup()

@@ -8,6 +8,7 @@
 #include "ui/SelectionPanel.h"
 #include "tests/support/TestMain.h"
 
+#include <QDir>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -308,6 +309,27 @@ private slots:
         QVERIFY(favorites->favorites().isEmpty());
         if (!id.isEmpty())
             QCOMPARE(form.pbt_favorite->text(), QStringLiteral("未收藏"));
+    }
+
+    // The button follows the click, but a favorites file that cannot be written is said.
+    void favoriteSaveFailureIsSaid()
+    {
+        const QString blocked = dir.filePath(QStringLiteral("blocked.json"));
+        QVERIFY(QDir().mkpath(blocked));
+        panel.reset();
+        favorites.reset(new FavoriteManager(blocked));
+        makePanel();
+        fillTable({QStringLiteral("101")});
+        form.tableWidget->selectRow(0);
+        messages.clear();
+
+        panel->toggleFavorite();
+        QCOMPARE(form.pbt_favorite->text(), QStringLiteral("已收藏"));
+        panel->toggleFavorite();
+        QCOMPARE(form.pbt_favorite->text(), QStringLiteral("未收藏"));
+        const Message failed(QStringLiteral("收藏无法保存到 blocked.json"), 0);
+        QCOMPARE(messages, QList<Message>({failed, failed}));
+        QVERIFY(QDir(blocked).removeRecursively());
     }
 
     void favoritesView()
