@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shows the main window on a generated sample market under Xvfb and saves what it shows:
-#   00-program.png            the screen after starting build/trevano itself;
+#   00-program.png            the screen after starting build/trevano itself (against the
+#                             loopback stand-in: the login dialog);
 #   01-first-analysis.png     the main window after start-up and its first analysis;
 #   02-filtered-analysis.png  after choosing a category, a wear filter and another analysis
 #                             (weapons, field-tested, three red days in a row) and running it;
@@ -11,6 +12,8 @@
 #   20-update-dialog.png, 21-update-download.png  the update dialog offering a sample version,
 #                             and the same while downloading it;
 #   22-message-centre.png     the message centre with three sample notices, one of them read;
+#   30-login-phone.png, 31-login-wechat.png, 32-user-centre.png  the login dialog's phone
+#                             page with a code sent, its WeChat page, and the user centre;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
 #   01..03-*-1300x800.png, 11..15-*-1300x800.png and the same for 1200x800: the first three
@@ -63,11 +66,15 @@ done
 xvfb-run -a -s "$screen" "$build_dir/tools/chartshot/chartshot" \
     "$out_dir/04-chart.png" "$out_dir/05-ma-settings.png"
 
-# The program as a user starts it, captured from the screen once it has settled.
+# The program as a user starts it, against the loopback stand-in as scripts/run.sh starts
+# it, captured from the screen once it has settled: it opens on the login dialog.
 xvfb-run -a -s "$screen" bash -c '
+    "$3" --services-ini "$XDG_DATA_HOME/trevano/services.ini" >/dev/null & standin=$!
+    for _ in $(seq 100); do [ -s "$XDG_DATA_HOME/trevano/services.ini" ] && break; sleep 0.1; done
     "$1" & pid=$!
     sleep "${SCREENSHOT_WAIT:-5}"
     import -window root "$2"
     kill "$pid"; wait "$pid" 2>/dev/null || true
-' _ "$build_dir/trevano" "$out_dir/00-program.png"
+    kill "$standin"; wait "$standin" 2>/dev/null || true
+' _ "$build_dir/trevano" "$out_dir/00-program.png" "$build_dir/tools/standin/trevano-standin"
 echo "$out_dir/00-program.png"

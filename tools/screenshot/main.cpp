@@ -1,4 +1,5 @@
 #include "LegibilityShots.h"
+#include "tools/screenshot/AccountShots.h"
 #include "app/Startup.h"
 #include "cloud/AIDiagnosisCache.h"
 #include "cloud/AIDiagnosisDialog.h"
@@ -36,7 +37,10 @@
 //                            folder) showing the accumulation screener;
 //   20-update-dialog.png, 21-update-download.png  the update dialog offering a sample version,
 //                            and downloading it;
-//   22-message-centre.png   the message centre with three sample notices, one of them read.
+//   22-message-centre.png   the message centre with three sample notices, one of them read;
+//   30-login-phone.png, 31-login-wechat.png, 32-user-centre.png  the login dialog's phone page
+//                            (a code sent) and WeChat page, and the user centre after that
+//                            login, against an in-process stand-in backend.
 // Controls are found by object name and pressed in code, so the run does not depend on
 // window positions or a window manager. With --size the window has that size and every
 // file name carries it ("01-first-analysis-1300x800.png"), and the legibility pictures
@@ -286,5 +290,8 @@ int main(int argc, char *argv[])
     if (!saveAiDiagnosis(outDir))
         return 1;
     return saveParamDialog(window, outDir) && saveHelp(window, outDir)
-            && saveUpdateDialogs(window, outDir) && saveMessageCentre(window, outDir) ? 0 : 1;
+            && saveUpdateDialogs(window, outDir) && saveMessageCentre(window, outDir)
+            && saveAccountShots(window, [&outDir](QWidget &widget, const QString &file) {
+                   return save(widget, outDir, file);
+               }) ? 0 : 1;
 }
