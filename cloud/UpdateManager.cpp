@@ -50,11 +50,14 @@ UpdateManager::~UpdateManager()
         downloadFile->close();
         downloadFile->remove();
     }
+    // Nor does one whose check had not ended: only a verified installer stays.
+    if (!checkedFile.isEmpty())
+        QFile::remove(checkedFile);
 }
 
 bool UpdateManager::isBusy() const
 {
-    return downloadReply || verifying;
+    return downloadReply || !checkedFile.isEmpty();
 }
 
 void UpdateManager::setInstallerVerifier(std::unique_ptr<InstallerVerifier> replacement)
@@ -199,7 +202,7 @@ void UpdateManager::onDownloadFinished()
 
 void UpdateManager::verifyInstaller(const QString &filePath)
 {
-    verifying = true;
+    checkedFile = filePath;
     const QString publisher = ServiceSettings().value(ServiceSettings::InstallerPublisher);
     const std::shared_ptr<const InstallerVerifier> check = verifier;
     auto *watcher = new QFutureWatcher<InstallerVerifier::Outcome>(this);
@@ -216,7 +219,7 @@ void UpdateManager::verifyInstaller(const QString &filePath)
 
 void UpdateManager::onInstallerChecked(const QString &filePath, InstallerVerifier::Outcome outcome)
 {
-    verifying = false;
+    checkedFile.clear();
     if (outcome != InstallerVerifier::Outcome::Verified) {
         QFile::remove(filePath);
         emit downloadError(rejectionMessage(outcome));

@@ -74,7 +74,7 @@ private:
     QFile *downloadFile = nullptr;
     QString folder;
     QString writeFailure; // set when a write failed; the reply is then aborted
-    bool verifying = false;
+    QString checkedFile; // the installer whose check runs; empty when none
     // Shared with the worker thread that runs a check, so replacing it cannot pull it away.
     std::shared_ptr<const InstallerVerifier> verifier;
 };

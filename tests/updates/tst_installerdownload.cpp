@@ -8,9 +8,11 @@
 #include "tests/updates/UpdateTestSupport.h"
 
 #include <QDir>
+#include <QNetworkReply>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <future>
 #include <sys/resource.h>
 
 namespace {
@@ -273,6 +275,36 @@ private slots:
         }
         // A download cut by the end of the program leaves nothing behind.
         QVERIFY(installers().isEmpty());
+    }
+
+    void installerUncheckedAtTheEndIsRemoved()
+    {
+        // A check that answers only when the test lets it.
+        struct HeldCheck : InstallerVerifier
+        {
+            std::shared_future<void> release;
+            Outcome verify(const QString &, const QString &) const override
+            {
+                release.wait();
+                return Outcome::Verified;
+            }
+        };
+        std::promise<void> release;
+        server.route("GET", "/setup.exe", HttpTestServer::Response(200, signedInstaller));
+        {
+            auto manager = makeManager();
+            auto check = std::make_unique<HeldCheck>();
+            check->release = release.get_future().share();
+            manager->setInstallerVerifier(std::move(check));
+            manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+            // Downloaded and closed; now only the check runs.
+            QTRY_VERIFY_WITH_TIMEOUT(!manager->findChild<QNetworkReply *>(), 10000);
+            QCOMPARE(installers().size(), 1);
+            QVERIFY(manager->isBusy());
+        }
+        QVERIFY(installers().isEmpty());
+        QVERIFY(started.isEmpty());
+        release.set_value();
     }
 
     void failedWriteEndsTheDownload()
