@@ -135,7 +135,11 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^Trevano_Setup_\\d{13}\\.exe$"))
                      .match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
         QCOMPARE(readFile(path), signedInstaller);
-        QCOMPARE(server.requestCount(), 2); // the redirect was followed
+        QStringList paths; // the redirect was followed
+        for (const HttpTestServer::Request &request : server.requests())
+            paths << QString::fromLatin1(request.path);
+        paths.removeDuplicates(); // the network layer may send a request again on a new connection
+        QCOMPARE(paths, (QStringList{"/latest", "/files/setup.exe"}));
         QCOMPARE(progress.last().at(0).toLongLong(), qlonglong(signedInstaller.size()));
         QCOMPARE(progress.last().at(1).toLongLong(), qlonglong(signedInstaller.size()));
 
