@@ -7,6 +7,7 @@
 #include "ui/MainWindow.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QPushButton>
 #include <QTimer>
 
@@ -66,7 +67,10 @@ private slots:
         QPointer<UpdateDialog> dialog = openUpdateDialog();
         QVERIFY(!dialog->isModal());
         QVERIFY(!window.isVisible());
-        QCOMPARE(server.requestCount(), 2);
+        QSet<QByteArray> paths;
+        for (const HttpTestServer::Request &request : server.requests())
+            paths << request.path;
+        QCOMPARE(paths, (QSet<QByteArray>{"/1/classes/SystemNotice", "/1/classes/AppVersion"}));
         dialog->close();
         QTRY_VERIFY(!dialog); // deletes itself on close
     }
