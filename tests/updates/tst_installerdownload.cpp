@@ -165,8 +165,7 @@ private slots:
         QVERIFY(quits.isEmpty());
         QCOMPARE(readFile(finished.first().first().toString()), signedInstaller);
 
-        // Each download gets a file of its own; the earlier one stays.
-        QTest::qWait(2); // the names differ by the millisecond
+        // Each download gets a file of its own (a later millisecond); the earlier one stays.
         manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
         QVERIFY(failed.wait(60000));
         QCOMPARE(installers().size(), 2);
