@@ -35,8 +35,10 @@ MarketDownload::~MarketDownload()
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
-        discardPartFile();
     }
+    // Also when the network manager went first and took the reply with it.
+    if (partFile.isOpen())
+        discardPartFile();
 }
 
 QString MarketDownload::partFilePath(const QString &marketFilePath)

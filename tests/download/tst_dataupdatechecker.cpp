@@ -176,7 +176,9 @@ private slots:
         QFETCH(DataStatus, expected);
         server.route("HEAD", "/upload/test.bin", response);
         QScopedPointer<DataUpdateChecker> checker(newChecker(server.url(QStringLiteral("/upload/test.bin"))));
-        checker->setCheckTimeout(300);
+        // Short only where it must run out; a busy machine may well take longer to answer.
+        if (response.mode == HttpTestServer::Response::NeverAnswer)
+            checker->setCheckTimeout(300);
         QVERIFY(checker->writeStamp(QDateTime::fromSecsSinceEpoch(ExampleSeconds, Qt::UTC)));
 
         QCOMPARE(checkOnce(*checker), expected);

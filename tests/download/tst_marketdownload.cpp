@@ -413,6 +413,28 @@ private slots:
         QCOMPARE(finished.size(), 0);
     }
 
+    // The window closing mid-download: its network manager goes first, the part file with it.
+    void closingMidDownload()
+    {
+        writeOldMarket();
+        HttpTestServer::Response silent;
+        silent.mode = HttpTestServer::Response::NeverAnswer;
+        serveNewer(silent);
+        QPushButton button;
+        {
+            QObject window;
+            auto *windowNetwork = new QNetworkAccessManager(&window);
+            auto *slot = new TransferSlot(&window);
+            auto *controller = new MarketDownloadController(&button, windowNetwork, slot, marketUrl(), folder(), &window);
+            QCOMPARE(controller->download()->start(marketUrl(), marketPath()), MarketDownload::Started);
+            QVERIFY(QFileInfo::exists(MarketDownload::partFilePath(marketPath())));
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(server.requests().cbegin(), server.requests().cend(),
+                                                 [](const HttpTestServer::Request &r) { return r.method == "GET"; }),
+                                     20000);
+        }
+        verifyOldFilesKept();
+    }
+
     void partFileCannotBeOpened()
     {
         writeOldMarket();
