@@ -93,17 +93,22 @@ private:
         return opened.value(0);
     }
 
-    // The reply of the dialog's request that is running now has been handled once this returns.
-    static void waitForRunningReply(LoginDialog &dialog)
+    // Every reply of the dialog has been handled once this returns, including those of the
+    // requests the handlers sent meanwhile (the server has logged those).
+    static void waitForReplies(LoginDialog &dialog)
     {
-        QNetworkReply *reply = nullptr;
-        for (QNetworkReply *candidate : dialog.findChildren<QNetworkReply *>()) {
-            if (candidate->isRunning())
-                reply = candidate;
+        for (int round = 0; round < 20; ++round) {
+            QNetworkReply *running = nullptr;
+            for (QNetworkReply *reply : dialog.findChildren<QNetworkReply *>()) {
+                if (reply->isRunning())
+                    running = reply;
+            }
+            if (!running)
+                return;
+            QSignalSpy finished(running, &QNetworkReply::finished);
+            QVERIFY(finished.wait(20000));
         }
-        QVERIFY(reply);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(20000));
+        QFAIL("the dialog kept sending");
     }
 
     QSettings config() { return QSettings(configPath(), QSettings::IniFormat); }
@@ -388,7 +393,7 @@ private slots:
         LoginDialog dialog;
         child<QPushButton>(&dialog, "tabWeChatBtn")->click();
         child<QPushButton>(&dialog, "tabPhoneBtn")->click();
-        waitForRunningReply(dialog);
+        waitForReplies(dialog);
         QCOMPARE(requestsTo("POST", "/1/classes/AuthScene"), 1);
         QVERIFY(opened.isEmpty());
         QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
@@ -416,11 +421,9 @@ private slots:
         else
             child<QPushButton>(&dialog, "tabPhoneBtn")->click();
         QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
-        waitForRunningReply(dialog);
-        // Whatever the handler sent is now a running reply of the dialog.
-        for (QNetworkReply *reply : dialog.findChildren<QNetworkReply *>())
-            QVERIFY2(!reply->isRunning(), qPrintable(reply->url().path()));
+        waitForReplies(dialog);
         QCOMPARE(requestsTo("GET", "/1/classes/_User"), 0);
+        QCOMPARE(requestsStartingWith("DELETE", "/1/classes/AuthScene/").size(), 0);
         QVERIFY(UserManager::instance()->sessionToken.isEmpty());
     }
 };
