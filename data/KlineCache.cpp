@@ -2,10 +2,14 @@
 
 #include <QFile>
 #include <QHash>
+#include <QThread>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QStringList>
 #include <QTimeZone>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -270,13 +274,238 @@ bool readSeries(BufferedReader &in, DateTimeCache &cache, QVector<KLineData> &se
     return true;
 }
 
-} // namespace
+// ---- The quick path: items found first, then parsed on all cores -------------------------
+//
+// With the usual time specs (local time and UTC: 53 bytes; an offset from UTC: 57 bytes) all
+// records of an item have one size, so where each item ends follows from its count. The file
+// is read in batches; the items of a batch are framed on this thread and parsed by the pool
+// while this thread reads the next batch, then put into the map in file order. Whatever this path does not expect (another time spec,
+// a record size that changes inside an item, damage of any kind) sends the whole file to the
+// plain reader below, which then decides exactly as it always has.
 
-bool loadKlineCache(const QString &path, KLineDataMap &map)
+constexpr qint64 batchBytes = 4 * 1024 * 1024; // two of them: small beside the K-lines they become
+constexpr int fixedRecordSize = int(minimumRecordSize);
+constexpr int offsetRecordSize = fixedRecordSize + 4;
+
+struct FramedItem
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
+    QString key;
+    qint64 recordsAt = 0; // offset of the first record in the batch buffer
+    int count = 0;
+    int recordSize = 0;
+    QVector<KLineData> series;
+};
+
+// Parses one framed item's records; false at a record of another size than the first's.
+bool parseFramed(const uchar *records, FramedItem &item, DateTimeCache &cache)
+{
+    item.series.reserve(item.count);
+    const bool withOffset = item.recordSize == offsetRecordSize;
+    KLineData line;
+    const uchar *p = records;
+    for (int i = 0; i < item.count; ++i, p += item.recordSize) {
+        const qint8 timeSpec = qint8(p[12]);
+        const bool sized = withOffset ? timeSpec == Qt::OffsetFromUTC
+                                      : timeSpec == Qt::LocalTime || timeSpec == Qt::UTC;
+        if (!sized)
+            return false;
+        const qint64 julianDay = qFromBigEndian<qint64>(p);
+        const quint32 msecs = qFromBigEndian<quint32>(p + 8);
+        const qint32 offset = withOffset ? qFromBigEndian<qint32>(p + 13) : 0;
+        line.date = cache.dateTime(julianDay, msecs, timeSpec, offset);
+        const uchar *body = p + item.recordSize - recordBodySize;
+        line.open = readDouble(body);
+        line.high = readDouble(body + 8);
+        line.low = readDouble(body + 16);
+        line.close = readDouble(body + 24);
+        line.volume = qFromBigEndian<qint64>(body + 32);
+        item.series.append(line);
+    }
+    return true;
+}
+
+class ParallelReader
+{
+public:
+    explicit ParallelReader(QFile &file)
+        : file(file), fileSize(file.size()), caches(size_t(qMax(1, QThread::idealThreadCount())))
+    {
+    }
+
+    // True with `entries` holding the whole market; false when the plain reader must decide.
+    bool read(QMultiHash<QString, QVector<KLineData>> &entries)
+    {
+        uchar header[12];
+        if (file.read(reinterpret_cast<char *>(header), 12) != 12)
+            return false;
+        if (qFromBigEndian<qint32>(header) != marketFileMagic
+            || qFromBigEndian<qint32>(header + 4) != marketFileVersion)
+            return false;
+        quint32 left = qFromBigEndian<quint32>(header + 8);
+        if (left > (fileSize - 12) / minimumEntrySize)
+            return false;
+        entries.reserve(int(qMin<quint32>(left, 1u << 24)));
+
+        // Two buffers: the pool parses the items of one while this thread reads the next.
+        Buffer buffers[2];
+        buffers[0].bytes.resize(size_t(batchBytes));
+        buffers[1].bytes.resize(size_t(batchBytes));
+        int current = 0;
+        if (!fill(buffers[current]))
+            return false;
+        while (left > 0) {
+            Buffer &now = buffers[current];
+            Buffer &next = buffers[1 - current];
+            QVector<FramedItem> batch;
+            qint64 pos = 0;
+            qint64 itemSize = 0;
+            while (left > 0 && frame(now, pos, batch, itemSize)) {
+                pos += itemSize;
+                --left;
+            }
+            if (batch.isEmpty()) {
+                // One item larger than the buffer: make room for it, if the file holds it.
+                if (itemSize <= qint64(now.bytes.size()) || itemSize > fileSize)
+                    return false;
+                now.bytes.resize(size_t(itemSize));
+                if (!fill(now))
+                    return false;
+                continue;
+            }
+
+            // The pool's threads start on the batch; this thread reads the next one, then helps.
+            Work work(batch, now.bytes.data(), int(caches.size()));
+            QVector<QFuture<void>> helpers;
+            for (size_t i = 1; i < caches.size(); ++i)
+                helpers.append(QtConcurrent::run([&work, cache = &caches[i]] { work.drain(*cache); }));
+            // What follows the framed items moves to the other buffer, which is then topped up.
+            const qint64 tail = now.held - pos;
+            if (qint64(next.bytes.size()) < tail)
+                next.bytes.resize(size_t(tail));
+            std::memcpy(next.bytes.data(), now.bytes.data() + pos, size_t(tail));
+            next.held = tail;
+            const bool filled = fill(next);
+            work.drain(caches[0]);
+            for (QFuture<void> &helper : helpers)
+                helper.waitForFinished();
+            if (!work.ok || !filled)
+                return false;
+            for (FramedItem &item : batch)
+                entries.insert(item.key, std::move(item.series)); // a key read twice is held twice
+            current = 1 - current;
+        }
+        return true;
+    }
+
+private:
+    struct Buffer
+    {
+        std::vector<uchar> bytes;
+        qint64 held = 0;
+    };
+
+    // A batch's items cut into chunks of about equal record counts; whoever is free takes the
+    // next chunk, each thread with a date cache of its own.
+    struct Work
+    {
+        Work(QVector<FramedItem> &items, const uchar *data, int threads)
+            : items(items), data(data)
+        {
+            qint64 records = 0;
+            for (const FramedItem &item : qAsConst(items))
+                records += item.count;
+            const qint64 perChunk = records / (4 * qint64(threads)) + 1;
+            qint64 inChunk = 0;
+            for (int i = 0; i < items.size(); ++i) {
+                inChunk += items.at(i).count;
+                if (inChunk >= perChunk || i == items.size() - 1) {
+                    chunkEnds.append(i + 1);
+                    inChunk = 0;
+                }
+            }
+        }
+
+        void drain(DateTimeCache &cache)
+        {
+            for (int chunk = next++; chunk < chunkEnds.size() && ok; chunk = next++) {
+                for (int i = chunk == 0 ? 0 : chunkEnds.at(chunk - 1); i < chunkEnds.at(chunk); ++i) {
+                    if (!parseFramed(data + items[i].recordsAt, items[i], cache)) {
+                        ok = false;
+                        return;
+                    }
+                }
+            }
+        }
+
+        QVector<FramedItem> &items;
+        const uchar *data;
+        QVector<int> chunkEnds;
+        std::atomic<int> next{0};
+        std::atomic<bool> ok{true};
+    };
+
+    // Tops the buffer up from the file after what it already holds.
+    bool fill(Buffer &buffer)
+    {
+        const qint64 room = qint64(buffer.bytes.size()) - buffer.held;
+        if (room > 0 && file.pos() < fileSize) {
+            const qint64 got = file.read(reinterpret_cast<char *>(buffer.bytes.data() + buffer.held), room);
+            if (got < 0)
+                return false;
+            buffer.held += got;
+        }
+        return true;
+    }
+
+    // Frames the item at `pos` when the buffer holds all of it; `size` is its size, or the
+    // size needed when the buffer is too short (0 while even its head is missing).
+    bool frame(const Buffer &buffer, qint64 pos, QVector<FramedItem> &batch, qint64 &size) const
+    {
+        size = 0;
+        const uchar *at = buffer.bytes.data() + pos;
+        const qint64 available = buffer.held - pos;
+        if (available < 4)
+            return false;
+        const quint32 keyLength = qFromBigEndian<quint32>(at);
+        if (keyLength == nullStringLength || keyLength % 2 != 0 || keyLength > quint32(fileSize))
+            return false;
+        const qint64 head = 4 + qint64(keyLength) + 4;
+        if (available < head)
+            return false;
+        const quint32 count = qFromBigEndian<quint32>(at + head - 4);
+        int recordSize = fixedRecordSize; // of no account without records
+        if (count > 0) {
+            if (available < head + recordHeadSize)
+                return false;
+            const qint8 firstSpec = qint8(at[head + 12]);
+            recordSize = firstSpec == Qt::LocalTime || firstSpec == Qt::UTC ? fixedRecordSize
+                : firstSpec == Qt::OffsetFromUTC                           ? offsetRecordSize
+                                                                            : 0;
+        }
+        if (recordSize == 0 || count > quint32(std::numeric_limits<int>::max() / int(sizeof(KLineData))))
+            return false;
+        size = head + qint64(count) * recordSize;
+        if (size > fileSize || available < size)
+            return false;
+
+        FramedItem item;
+        item.key = QString(int(keyLength / 2), Qt::Uninitialized);
+        qFromBigEndian<quint16>(at + 4, int(keyLength / 2), item.key.data());
+        item.recordsAt = pos + head;
+        item.count = int(count);
+        item.recordSize = recordSize;
+        batch.append(std::move(item));
+        return true;
+    }
+
+    QFile &file;
+    const qint64 fileSize;
+    std::vector<DateTimeCache> caches;
+};
+
+// The reader for every file: one record after the other on this thread.
+bool readPlainly(QFile &file, KLineDataMap &map)
+{
     BufferedReader in(file);
 
     qint32 magic = 0;
@@ -304,4 +533,30 @@ bool loadKlineCache(const QString &path, KLineDataMap &map)
     }
     map.swap(entries);
     return true;
+}
+
+} // namespace
+
+bool loadKlineCacheInParallel(const QString &path, KLineDataMap &map)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    // Read into a map of our own so that a file it does not take leaves the caller's untouched.
+    QMultiHash<QString, QVector<KLineData>> entries;
+    if (!ParallelReader(file).read(entries))
+        return false;
+    map.swap(entries);
+    return true;
+}
+
+bool loadKlineCache(const QString &path, KLineDataMap &map)
+{
+    // The quick path's partial result is gone before the plain reader starts.
+    if (loadKlineCacheInParallel(path, map))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    return readPlainly(file, map);
 }

@@ -68,6 +68,26 @@ bool sameMap(const QMultiHash<QString, QVector<KLineData>> &a,
     return true;
 }
 
+// A market of several megabytes: the loader reads such files in batches, on all cores.
+// Items alternate between local time, UTC and offsets from UTC (records of 53 and 57 bytes)
+// and now and then mix local time with UTC; some keys come twice.
+QVector<KlineCacheWriter::Entry> largeMarket(int items, int lines)
+{
+    QVector<KlineCacheWriter::Entry> entries;
+    for (int item = 0; item < items; ++item) {
+        QVector<KLineData> lineList = series(item % 11, lines);
+        for (int i = 0; i < lineList.size(); ++i) {
+            QDateTime &date = lineList[i].date;
+            if (item % 3 == 1 || (item % 15 == 0 && i % 2 == 0))
+                date = QDateTime(date.date(), QTime(8, 0), Qt::UTC);
+            else if (item % 3 == 2)
+                date = QDateTime(date.date(), QTime(9, 30), Qt::OffsetFromUTC, 3600 * (item % 13 - 6));
+        }
+        entries.append({QString::number(item % 97 == 0 ? 5 : 10000 + item), lineList});
+    }
+    return entries;
+}
+
 KLineDataMap sentinelMap()
 {
     KLineDataMap map;
@@ -99,6 +119,9 @@ QByteArray fileInZone(const std::function<void(QDataStream &)> &writeZone)
 
 } // namespace
 
+using MarketEntries = QVector<KlineCacheWriter::Entry>;
+Q_DECLARE_METATYPE(MarketEntries)
+
 class TestKlineCache : public QObject
 {
     Q_OBJECT
@@ -110,6 +133,8 @@ private slots:
     void damage_data();
     void damage();
     void agreesWithQtStream();
+    void largeFilesAgreeWithQtStream_data();
+    void largeFilesAgreeWithQtStream();
     void keyReadTwice();
     void timeSpecs();
     void zoneNames_data();
@@ -227,6 +252,11 @@ void TestKlineCache::damage_data()
         w.writeCount(1);
         w.writeRaw(QByteArray::fromHex("00000000002584D3" "00000000" "07") + QByteArray(40, '\0'));
     });
+    const QByteArray large = KlineCacheWriter::marketFile(largeMarket(120, 1000));
+    QTest::newRow("large file cut in a later batch") << large.left(large.size() - 100);
+    QByteArray misframed = large;
+    misframed[12 + 4 + 2 + 4 + 12] = char(Qt::OffsetFromUTC); // item "5" claims 57-byte records
+    QTest::newRow("large file with a record of the wrong size") << misframed;
     QTest::newRow("time zone cut short") << fileWith([&](KlineCacheWriter &w) {
         w.writeHeader();
         w.writeCount(1);
@@ -240,8 +270,11 @@ void TestKlineCache::damage()
 {
     QFETCH(QByteArray, bytes);
 
+    const QString path = write(bytes);
     KLineDataMap map = sentinelMap();
-    QVERIFY(!loadKlineCache(write(bytes), map));
+    QVERIFY(!loadKlineCache(path, map));
+    QVERIFY(sameMap(map, sentinelMap()));
+    QVERIFY(!loadKlineCacheInParallel(path, map));
     QVERIFY(sameMap(map, sentinelMap()));
 }
 
@@ -276,6 +309,42 @@ void TestKlineCache::agreesWithQtStream()
     QVERIFY(loadKlineCache(path, loaded));
     QCOMPARE(loaded.size(), entries.size());
     QVERIFY(sameMap(loaded, expected));
+}
+
+void TestKlineCache::largeFilesAgreeWithQtStream_data()
+{
+    QTest::addColumn<MarketEntries>("entries");
+    QTest::addColumn<bool>("quick"); // whether the quick path takes the file
+
+    QTest::newRow("many batches") << largeMarket(200, 1000) << true;
+    QVector<KlineCacheWriter::Entry> bigItem = largeMarket(20, 100);
+    bigItem.insert(7, {QStringLiteral("77"), series(0, 200000)}); // more than a batch holds
+    QTest::newRow("one item larger than a batch") << bigItem << true;
+    QVector<KlineCacheWriter::Entry> zoned = largeMarket(200, 1000);
+    zoned[150].second[700].date = QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone("Asia/Tokyo"));
+    QTest::newRow("a time zone in a later batch") << zoned << false;
+    QVector<KlineCacheWriter::Entry> shifted = largeMarket(200, 1000);
+    shifted[171].second[3].date = QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::OffsetFromUTC, 7200);
+    QTest::newRow("an item mixing record sizes") << shifted << false;
+}
+
+void TestKlineCache::largeFilesAgreeWithQtStream()
+{
+    QFETCH(MarketEntries, entries);
+    QFETCH(bool, quick);
+    const QString path = write(KlineCacheWriter::marketFile(entries));
+    KLineDataMap expected;
+    QVERIFY(loadKlineCacheWithQtStream(path, expected));
+
+    KLineDataMap loaded;
+    QVERIFY(loadKlineCache(path, loaded));
+    QCOMPARE(loaded.size(), entries.size());
+    QVERIFY(sameMap(loaded, expected));
+
+    // The quick path alone reads what it takes exactly so, and leaves the rest untouched.
+    KLineDataMap quickly = sentinelMap();
+    QCOMPARE(loadKlineCacheInParallel(path, quickly), quick);
+    QVERIFY(sameMap(quickly, quick ? expected : sentinelMap()));
 }
 
 void TestKlineCache::keyReadTwice()
