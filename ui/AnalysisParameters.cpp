@@ -20,9 +20,12 @@ ParamField numberField(const char *key, const QString &label, const QString &hin
     return ParamField{QString::fromLatin1(key), label, false, hint};
 }
 
-int readInt(QSettings &settings, const char *key, int fallback)
+// A count as the panel's field takes it: a hand-edited config.ini may hold any number, and one
+// beyond the field's range would overflow the analyzers' day and volume arithmetic.
+int readCount(QSettings &settings, const char *key, qlonglong fallback)
 {
-    return settings.value(QString::fromLatin1(key), fallback).toInt();
+    const qlonglong stored = settings.value(QString::fromLatin1(key), fallback).toLongLong();
+    return int(qBound<qlonglong>(0, stored, AnalysisParameters::IntFieldMax));
 }
 
 double readDouble(QSettings &settings, const char *key, double fallback)
@@ -30,12 +33,11 @@ double readDouble(QSettings &settings, const char *key, double fallback)
     return settings.value(QString::fromLatin1(key), fallback).toDouble();
 }
 
-// An upper volume limit of 0 or less means none. The stored number is narrowed to int first,
-// as the analyzers take int limits.
+// An upper volume limit of 0 or less means none.
 int readVolumeLimit(QSettings &settings, const char *key)
 {
-    const int limit = int(settings.value(QString::fromLatin1(key), 0).toLongLong());
-    return limit <= 0 ? NoVolumeLimit : limit;
+    const int limit = readCount(settings, key, 0);
+    return limit == 0 ? NoVolumeLimit : limit;
 }
 
 double readPriceLimit(QSettings &settings, const char *key)
@@ -194,7 +196,7 @@ AnalysisParameters::VolumeRank AnalysisParameters::readVolumeRank(QSettings &set
 {
     settings.beginGroup(groupName(VolumeRankAnalysis));
     VolumeRank p;
-    p.minVolume = readInt(settings, "volumerank_MinVolume", 50);
+    p.minVolume = readCount(settings, "volumerank_MinVolume", 50);
     p.maxVolume = readVolumeLimit(settings, "volumerank_MaxVolume");
     p.minPrice = readDouble(settings, "volumerank_MinPirce", 30.0);
     p.maxPrice = readPriceLimit(settings, "volumerank_MaxPirce");
@@ -206,9 +208,9 @@ AnalysisParameters::AdvantageKline AnalysisParameters::readAdvantageKline(QSetti
 {
     settings.beginGroup(groupName(AdvantageKlineAnalysis));
     AdvantageKline p;
-    p.minVolume = readInt(settings, "advantageK_MinVolume", 50);
+    p.minVolume = readCount(settings, "advantageK_MinVolume", 50);
     p.minPrice = readDouble(settings, "advantageK_MinPirce", 30.0);
-    p.days = readInt(settings, "advantageK_Days", 3);
+    p.days = readCount(settings, "advantageK_Days", 3);
     settings.endGroup();
     return p;
 }
@@ -217,14 +219,14 @@ AnalysisParameters::Accumulation AnalysisParameters::readAccumulation(QSettings 
 {
     settings.beginGroup(groupName(AccumulationAnalysis));
     Accumulation p;
-    p.minVolume = readInt(settings, "accumulate_MinVolume", 50);
+    p.minVolume = readCount(settings, "accumulate_MinVolume", 50);
     p.maxVolume = readVolumeLimit(settings, "accumulate_MaxVolume");
     p.minPrice = readDouble(settings, "accumulate_MinPirce", 0.5);
     p.maxPrice = readPriceLimit(settings, "accumulate_MaxPirce");
-    p.days = readInt(settings, "accumulate_Days", 7);
+    p.days = readCount(settings, "accumulate_Days", 7);
     p.multiple = readDouble(settings, "accumulate_Mutiple", 2.0);
     p.priceChange = readPercent(settings, "accumulate_PriceChange", 3.0);
-    p.midVolume = readInt(settings, "accumulate_MidVolume", 30);
+    p.midVolume = readCount(settings, "accumulate_MidVolume", 30);
     p.boxAmplitude = readPercent(settings, "accumulate_BoxAmplitude", 15.0);
     settings.endGroup();
     return p;
@@ -234,9 +236,9 @@ AnalysisParameters::VolumeAnomaly AnalysisParameters::readVolumeAnomaly(QSetting
 {
     settings.beginGroup(groupName(VolumeAnomalyAnalysis));
     VolumeAnomaly p;
-    p.minVolume = readInt(settings, "volumeanomaly_MinVolume", 50);
+    p.minVolume = readCount(settings, "volumeanomaly_MinVolume", 50);
     p.minPrice = readDouble(settings, "volumeanomaly_MinPirce", 30.0);
-    p.periodDays = readInt(settings, "volumeanomaly_Days", 7);
+    p.periodDays = readCount(settings, "volumeanomaly_Days", 7);
     p.multiple = readDouble(settings, "volumeanomaly_Mutiple", 2.0);
     p.changeMax = readPercent(settings, "volumeanomaly_PriceChange", 10000.0);
     p.amplitudeMax = readPercent(settings, "volumeanomaly_PriceAmplitude", 10.0);

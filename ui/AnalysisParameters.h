@@ -37,7 +37,8 @@ struct ParamPreset
 
 // The parameter groups of config.ini as the parameter panel shows them and as a run reads
 // them. Percent fields are stored as percentages and handed to the analyzers as fractions;
-// a present key that is empty or not a number reads as 0, an absent one as the default.
+// a present key that is empty or not a number reads as 0, an absent one as the default, and
+// a count (volume, days) outside 0 to IntFieldMax as the nearer end of that range.
 class AnalysisParameters
 {
 public:

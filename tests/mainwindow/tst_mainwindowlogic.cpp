@@ -204,6 +204,43 @@ private slots:
         QCOMPARE(AnalysisParameters::readAccumulation(settings).days, 12);
     }
 
+    // A hand-edited count outside what the panel's field takes reads as the nearer end of
+    // that range, so no analyzer's day or volume arithmetic can overflow.
+    void storedCountsAreClamped_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("limit"); // an upper volume limit
+        QTest::newRow("in range") << "14" << 14 << 14;
+        QTest::newRow("largest int") << "2147483647" << 9999999 << 9999999;
+        QTest::newRow("smallest int") << "-2147483648" << 0 << 99999999;
+        QTest::newRow("beyond 32 bits") << "99999999999" << 9999999 << 9999999;
+        QTest::newRow("negative") << "-5" << 0 << 99999999;
+    }
+
+    void storedCountsAreClamped()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, count);
+        QFETCH(int, limit);
+        QFile::remove(iniPath());
+        QSettings settings(iniPath(), QSettings::IniFormat);
+        for (const char *key : {"VolumeAnomaly/volumeanomaly_Days", "VolumeAnomaly/volumeanomaly_MinVolume",
+                                "AdvantageK/advantageK_Days", "Accumulate/accumulate_Days",
+                                "Accumulate/accumulate_MidVolume", "Accumulate/accumulate_MaxVolume",
+                                "VolumeRank/volumerank_MinVolume", "VolumeRank/volumerank_MaxVolume"})
+            settings.setValue(QLatin1String(key), stored);
+        const auto anomaly = AnalysisParameters::readVolumeAnomaly(settings);
+        const auto red = AnalysisParameters::readAdvantageKline(settings);
+        const auto acc = AnalysisParameters::readAccumulation(settings);
+        const auto rank = AnalysisParameters::readVolumeRank(settings);
+        for (int value : {anomaly.periodDays, anomaly.minVolume, red.days, acc.days, acc.midVolume,
+                          rank.minVolume})
+            QCOMPARE(value, count);
+        QCOMPARE(acc.maxVolume, limit);
+        QCOMPARE(rank.maxVolume, limit);
+    }
+
     void fieldTables()
     {
         QStringList keys;
