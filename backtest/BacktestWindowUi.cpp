@@ -46,11 +46,14 @@ QDoubleSpinBox *doubleSpinBox(QWidget *parent, const char *name, double minimum,
     return box;
 }
 
+// Dates read as the main window's date box and the trade table write them.
 QDateEdit *dateEdit(QWidget *parent, const char *name)
 {
     auto *edit = named<QDateEdit>(parent, name);
     edit->setMinimumHeight(ControlMinHeight);
+    edit->setMinimumWidth(125);
     edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return edit;
 }
 

@@ -15,6 +15,8 @@
 #   09-market-download.png    "数据更新" pressed: a newer market file coming in, at 42 %;
 #   30-login-phone.png, 31-login-wechat.png, 32-user-centre.png  the login dialog's phone
 #                             page with a code sent, its WeChat page, and the user centre;
+#   09-backtest.png           the backtest window after a half-year run over those items
+#                             (take profit, stop loss and trailing stop on), a trade selected;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
 #   01..03-*-1300x800.png, 11..15-*-1300x800.png and the same for 1200x800: the first three

@@ -1,6 +1,7 @@
 #include "LegibilityShots.h"
 #include "tools/screenshot/AccountShots.h"
 #include "app/Startup.h"
+#include "backtest/BacktestWindow.h"
 #include "cloud/AIDiagnosisCache.h"
 #include "cloud/AIDiagnosisDialog.h"
 #include "ui/HelpDialog.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -214,6 +216,33 @@ bool saveHelp(MainWindow &window, const QDir &dir)
     return save(*dialog, dir, QStringLiteral("08-help.png"));
 }
 
+// The backtest window after a run over the filtered market, with three exit rules on and the
+// first trade selected.
+bool saveBacktest(MainWindow &window, const QDir &dir)
+{
+    if (!click(QStringLiteral("pbt_backtest")))
+        return false;
+    auto *backtest = window.findChild<BacktestWindow *>();
+    if (!backtest) {
+        err() << "trevano-screenshot: the backtest window did not open\n";
+        return false;
+    }
+    // Wide enough for every column of the trade table.
+    backtest->resize(1780, 900);
+    backtest->move(window.geometry().topLeft() + QPoint(30, 30));
+    for (const char *rule : {"chkTakeProfit", "chkStopLoss", "chkTrailingStop"})
+        backtest->findChild<QCheckBox *>(QString::fromLatin1(rule))->setChecked(true);
+    if (!click(QStringLiteral("btnStartBacktest")))
+        return false;
+    auto *trades = backtest->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    if (trades->rowCount() == 0) {
+        err() << "trevano-screenshot: the backtest made no trade\n";
+        return false;
+    }
+    trades->selectRow(0);
+    return save(*backtest, dir, QStringLiteral("09-backtest.png"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -292,6 +321,7 @@ int main(int argc, char *argv[])
     if (!saveAiDiagnosis(outDir))
         return 1;
     return saveParamDialog(window, outDir) && saveHelp(window, outDir)
+            && saveBacktest(window, outDir)
             && saveUpdateDialogs(window, outDir) && saveMessageCentre(window, outDir)
             && saveMarketDownload(window, outDir)
             && saveAccountShots(window, [&outDir](QWidget &widget, const QString &file) {
