@@ -178,6 +178,7 @@ private slots:
     void selectedItemOpensItsPage_data();
     void selectedItemOpensItsPage();
     void closingDuringARunStopsIt();
+    void deletedDuringARun();
     void startPressedDuringARunIsIgnored();
     void runUsesTheMarketAsItWasAtItsStart();
 };
@@ -437,6 +438,19 @@ void TestBacktestWindow::closingDuringARunStopsIt()
     QTRY_VERIFY(!window);
     QSettings settings(configPath(), QSettings::IniFormat);
     QCOMPARE(settings.value("Accumulate/accumulate_MinVolume").toInt(), 77);
+}
+
+// Even a window destroyed outright between two days (its owner going) is not touched again.
+void TestBacktestWindow::deletedDuringARun()
+{
+    const KLineDataMap market = reportMarket({"1", "2", "3", "4"});
+    auto *owner = new QWidget;
+    QPointer<BacktestWindow> window = new BacktestWindow(&market, &resolver, owner);
+    setControl(window, "startDateEdit", signalDay());
+    setControl(window, "endDateEdit", signalDay().addDays(20));
+    QTimer::singleShot(0, owner, [owner] { delete owner; });
+    startRun(window);
+    QVERIFY(!window);
 }
 
 // A second press while a run goes on starts nothing: the progress runs once from start to end.
