@@ -58,15 +58,31 @@ bool numericValue(const QString &text, double &value)
 NumericTableWidgetItem::NumericTableWidgetItem(const QString &text)
     : QTableWidgetItem(text)
 {
+    readNumber();
+}
+
+void NumericTableWidgetItem::setData(int role, const QVariant &value)
+{
+    QTableWidgetItem::setData(role, value);
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        readNumber();
+}
+
+void NumericTableWidgetItem::readNumber()
+{
+    isNumber = numericValue(text(), number);
 }
 
 bool NumericTableWidgetItem::operator<(const QTableWidgetItem &other) const
 {
-    const QString mine = text();
+    if (const auto *numeric = dynamic_cast<const NumericTableWidgetItem *>(&other)) {
+        if (isNumber && numeric->isNumber)
+            return number < numeric->number;
+        return text() < other.text();
+    }
     const QString theirs = other.text();
-    double a = 0;
     double b = 0;
-    if (numericValue(mine, a) && numericValue(theirs, b))
-        return a < b;
-    return mine < theirs;
+    if (isNumber && numericValue(theirs, b))
+        return number < b;
+    return text() < theirs;
 }

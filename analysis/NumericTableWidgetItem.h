@@ -10,4 +10,13 @@ public:
     explicit NumericTableWidgetItem(const QString &text);
 
     bool operator<(const QTableWidgetItem &other) const override;
+    void setData(int role, const QVariant &value) override;
+
+private:
+    // The number the text spells, read once per text: sorting a large table compares each
+    // cell many times.
+    void readNumber();
+
+    double number = 0;
+    bool isNumber = false;
 };

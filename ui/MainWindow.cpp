@@ -23,6 +23,7 @@
 #include "ui/MainWindowUi.h"
 #include "ui/MarketDownloadController.h"
 #include "ui/MarketFilter.h"
+#include "ui/MarketRead.h"
 #include "ui/NoticeController.h"
 #include "ui/ParamFieldEdit.h"
 #include "ui/SearchController.h"
@@ -50,7 +51,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -136,6 +136,11 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
+    // The market file and the item names are read on other threads while the window is built.
+    goodsCache = new GoodsCacheManager(this);
+    marketRead = std::make_unique<MarketRead>();
+    marketRead->start(marketFilePath(), goodsCache);
+
     ui->setupUi(this);
     setupStatusBar();
 
@@ -157,7 +162,6 @@ MainWindow::MainWindow(QWidget *parent)
     advantageKlineAnalyzer = new AdvantageKlineAnalyzer(this);
     volumeAnomalyAnalyzer = new VolumeAnomalyAnalyzer(this);
     customFilterAnalyzer = new CustomFilterAnalyzer(this);
-    goodsCache = new GoodsCacheManager(this);
     categoryIndex = std::make_unique<ItemCategoryIndex>();
     favoriteManager = new FavoriteManager(this);
 
@@ -172,6 +176,7 @@ MainWindow::MainWindow(QWidget *parent)
     // The first run inside loadData happens before the analysis popup sets the analysis id,
     // so it reads the id as 0: the volume rank.
     loadData();
+    constructing = false;
     setupAnalysisPopup();
 
     setupTitle();
@@ -601,33 +606,35 @@ bool MainWindow::syncParamToIni()
 
 // ---- Data loading --------------------------------------------------------------------------
 
-void MainWindow::loadData()
+QString MainWindow::marketFilePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(folder);
+    return folder + QStringLiteral("/kline_cache.bin");
+}
 
-    // The item names are read while the market file loads; nothing else waits on either.
-    QFuture<QList<GoodsInfo>> goodsRead = QtConcurrent::run([this] {
-        QList<GoodsInfo> goods;
-        QString lastUpdate;
-        goodsCache->loadGoodsCache(goods, lastUpdate);
-        return goods;
-    });
-    // A file that cannot be read leaves the previous load in place, whole: data sets,
-    // resolver, categories and counts keep agreeing with each other.
+void MainWindow::loadData()
+{
     // A finished download hands over the market as its check read it: no second read.
     KLineDataMap loaded;
     const bool downloaded = marketDownload && marketDownload->takeDownloadedMarket(loaded);
-    if (!downloaded && !loadKlineCache(folder + QStringLiteral("/kline_cache.bin"), loaded)) {
+    // Construction started the read already; a reload starts it here.
+    if (!marketRead->isStarted())
+        marketRead->start(downloaded ? QString() : marketFilePath(), goodsCache);
+    KLineDataMap read;
+    QList<GoodsInfo> goods;
+    const bool fileRead = marketRead->finish(read, goods);
+    // A file that cannot be read leaves the previous load in place, whole: data sets,
+    // resolver, categories and counts keep agreeing with each other.
+    if (!downloaded && !fileRead) {
         showStatusMessage(QStringLiteral("行情数据文件 kline_cache.bin 无法读取（缺失、损坏或版本不符）"), 0,
                           StatusMessageMs);
-        goodsRead.waitForFinished();
         return;
     }
-    allData = std::move(loaded);
+    allData = downloaded ? std::move(loaded) : std::move(read);
     filteredData = allData;
 
-    goodsList = goodsRead.result();
+    goodsList = goods;
     nameResolvers.push_back(std::make_unique<GoodsNameResolver>(goodsList));
     nameResolver = nameResolvers.back().get();
 
@@ -639,8 +646,17 @@ void MainWindow::loadData()
     showDataTimeRange();
     buildParamPanel(VolumeRankAnalysis);
     on_pbt_applyparam_clicked();
-    if (ui->tableWidget->rowCount() > 0)
-        selectionPanel->showRow(0);
+    if (!constructing) {
+        if (ui->tableWidget->rowCount() > 0)
+            selectionPanel->showRow(0);
+        return;
+    }
+    // While the window is built, the first row's chart and statistics follow as soon as events
+    // are handled: the first table does not wait for them.
+    QTimer::singleShot(0, selectionPanel, [this] {
+        if (ui->tableWidget->rowCount() > 0 && ui->tableWidget->selectionModel()->selectedRows().isEmpty())
+            selectionPanel->showRow(0);
+    });
 }
 
 void MainWindow::showDataTimeRange()

@@ -37,6 +37,7 @@ class QLineEdit;
 class QNetworkAccessManager;
 class QPushButton;
 class QVBoxLayout;
+class MarketRead;
 class SearchController;
 class SelectionPanel;
 class TransferSlot;
@@ -73,6 +74,7 @@ public:
     // chosen analysis. A file that cannot be read changes nothing but the status bar, which
     // says so.
     void loadData();
+    static QString marketFilePath();
 
     // Runs the parameter preset dialog (made on first use and kept). No control of the window
     // opens it in this version, so it is a plain method: as a slot its name would have
@@ -181,6 +183,8 @@ private:
     QPointer<BacktestWindow> backtestWindow; // at most one; it deletes itself when closed
     std::unique_ptr<ItemCategoryIndex> categoryIndex;
     GoodsCacheManager *goodsCache = nullptr;
+    std::unique_ptr<MarketRead> marketRead;
+    bool constructing = true; // the first load shows the first row's chart a moment later
 
     // Selected item, favorites and search
     FavoriteManager *favoriteManager = nullptr;

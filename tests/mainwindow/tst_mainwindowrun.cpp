@@ -215,8 +215,8 @@ private slots:
         QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_nav_all"))), QStringLiteral("10"));
         QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_popup_weapon"))), QStringLiteral("3"));
         QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_popup_sticker"))), QStringLiteral("3"));
-        // The load selects the first row, which shows the favorite button.
-        QVERIFY(child<QPushButton>(window, QStringLiteral("pbt_favorite"))->isVisibleTo(&window));
+        // The load selects the first row once events are handled, which shows the favorite button.
+        QTRY_VERIFY(child<QPushButton>(window, QStringLiteral("pbt_favorite"))->isVisibleTo(&window));
     }
 
     void withoutMarketFileNothingLoads()

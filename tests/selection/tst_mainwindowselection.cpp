@@ -102,8 +102,9 @@ private slots:
         auto *chartCard = window.findChild<QWidget *>(QStringLiteral("frame_card_4"));
         auto *statsCard = window.findChild<QWidget *>(QStringLiteral("frame_card_5"));
         QVERIFY(table->rowCount() > 1);
-        // The load selects the first row: one chart and one statistics strip beside the table.
-        QCOMPARE(count(chartCard, KLineWidget::staticMetaObject), 1);
+        // The load selects the first row, once events are handled: one chart and one statistics
+        // strip beside the table.
+        QTRY_COMPARE(count(chartCard, KLineWidget::staticMetaObject), 1);
         QCOMPARE(count(statsCard, MarketStatsWidget::staticMetaObject), 1);
 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -192,6 +193,7 @@ private slots:
         MainWindow window;
         auto *table = window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
         auto *statsCard = window.findChild<QWidget *>(QStringLiteral("frame_card_5"));
+        QTRY_VERIFY(!table->selectionModel()->selectedRows().isEmpty()); // once events are handled
         QCOMPARE(table->selectionModel()->selectedRows().constFirst().row(), 0);
         const QString id = table->item(0, 1)->text();
         window.findChild<QAbstractButton *>(QStringLiteral("pbt_popup_custom"))->click();
