@@ -30,7 +30,7 @@ int longestNameRow(const QTableWidget &table)
 }
 
 // The pointer over the last plotted bar, near the top of the price pane: the crosshair's
-// price tag then sits at the chart's right edge.
+// price tag then sits at the chart's right edge and its date tag near it.
 void pointAtTopRight(QWidget &window)
 {
     // The chart of the earlier selection may still wait for its deletion.
@@ -41,8 +41,14 @@ void pointAtTopRight(QWidget &window)
     }
     if (!plot || plot->axisRectCount() == 0)
         return;
+    auto *candles = qobject_cast<QCPFinancial *>(plot->plottable(0));
+    if (!candles || candles->data()->isEmpty())
+        return;
+    // Just left of the last candle, so the crosshair snaps to it.
+    const double lastKey = (candles->data()->constEnd() - 1)->key;
     const QRect pane = plot->axisRect(0)->rect();
-    const QPoint pointer(pane.right() - 3, pane.top() + 6);
+    const QPoint pointer(int(plot->axisRect(0)->axis(QCPAxis::atBottom)->coordToPixel(lastKey)) - 1,
+                         pane.top() + 6);
     QMouseEvent move(QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &move);
 }
