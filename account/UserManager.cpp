@@ -2,14 +2,22 @@
 
 #include "account/BackendClient.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 UserManager *UserManager::instance()
 {
-    static UserManager *manager = new UserManager;
+    // Owned by the application: its network access must end before Qt's own teardown, or a
+    // request still being sent at exit runs on in Qt's network thread while the process unwinds.
+    static QPointer<UserManager> manager;
+    if (!manager)
+        manager = new UserManager(QCoreApplication::instance());
     return manager;
 }
 
-UserManager::UserManager()
-    : backend(new BackendClient(this))
+UserManager::UserManager(QObject *parent)
+    : QObject(parent)
+    , backend(new BackendClient(this))
 {
 }
 

@@ -14,7 +14,8 @@ class UserManager : public QObject
     Q_OBJECT
 
 public:
-    // Built on first use with the backend settings of services.ini; lives until the process ends.
+    // Built on first use with the backend settings of services.ini; lives as long as the
+    // application object.
     static UserManager *instance();
 
     // Stores both into the session at once and checks them against the backend; answers with
@@ -32,7 +33,7 @@ signals:
     void autoLoginFinished(bool ok);
 
 private:
-    UserManager();
+    explicit UserManager(QObject *parent);
 
     BackendClient *backend = nullptr;
 };
