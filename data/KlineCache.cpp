@@ -100,7 +100,7 @@ class DateTimeCache
 public:
     DateTimeCache() : table(slotCount) {}
 
-    QDateTime dateTime(qint64 julianDay, quint32 msecs, qint8 timeSpec, qint32 offset)
+    const QDateTime &dateTime(qint64 julianDay, quint32 msecs, qint8 timeSpec, qint32 offset)
     {
         Slot &slot = table[(quint64(julianDay) ^ (msecs >> 10) ^ quint32(offset)) & (slotCount - 1)];
         if (!slot.used || slot.julianDay != julianDay || slot.msecs != msecs
@@ -278,10 +278,11 @@ bool readSeries(BufferedReader &in, DateTimeCache &cache, QVector<KLineData> &se
 //
 // With the usual time specs (local time and UTC: 53 bytes; an offset from UTC: 57 bytes) all
 // records of an item have one size, so where each item ends follows from its count. The file
-// is read in batches; the items of a batch are framed on this thread and parsed by the pool
-// while this thread reads the next batch, then put into the map in file order. Whatever this path does not expect (another time spec,
-// a record size that changes inside an item, damage of any kind) sends the whole file to the
-// plain reader below, which then decides exactly as it always has.
+// is read in batches; the items of a batch are framed on this thread, parsed by the pool while
+// this thread reads the next batch (and then helps), and put into the map in file order.
+// Whatever this path does not expect (another time spec, a record size that changes inside an
+// item, damage of any kind) sends the whole file to the plain reader below, which then decides
+// exactly as it always has.
 
 constexpr qint64 batchBytes = 4 * 1024 * 1024; // two of them: small beside the K-lines they become
 constexpr int fixedRecordSize = int(minimumRecordSize);
