@@ -2,37 +2,17 @@
 // settings, against one run of the accumulation screener on the same data.
 #include "Bench.h"
 #include "BenchMarket.h"
+#include "Memory.h"
 
 #include "analysis/AccumulationAnalyzer.h"
 #include "backtest/BacktestSimulation.h"
 #include "data/GoodsNameResolver.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 
 namespace {
-
-// One value of /proc/self/status in kB, or -1 where there is none.
-qint64 statusKilobytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident set (VmHWM) to the current one; false where the system cannot.
-bool resetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
 
 // The backtest window's settings when config.ini holds none.
 BacktestSimulation::Parameters defaultParameters(const QDate &lastDay)
@@ -91,8 +71,8 @@ TREVANO_BENCH(backtest)
         screenerNs = std::min(screenerNs, timer.nsecsElapsed());
     }
 
-    const bool peakReset = resetPeakMemory();
-    const qint64 rssBefore = statusKilobytes("VmRSS");
+    const bool peakReset = Bench::resetPeakMemory();
+    const qint64 rssBefore = Bench::statusKilobytes("VmRSS");
     QElapsedTimer total;
     total.start();
     BacktestSimulation simulation(market.data, &names, parameters);
@@ -106,7 +86,7 @@ TREVANO_BENCH(backtest)
         ++days;
     }
     const qint64 totalNs = total.nsecsElapsed();
-    const qint64 peak = statusKilobytes("VmHWM");
+    const qint64 peak = Bench::statusKilobytes("VmHWM");
 
     int closed = 0;
     for (const BacktestTrade &trade : simulation.trades())

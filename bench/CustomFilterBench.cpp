@@ -1,11 +1,11 @@
 #include "Bench.h"
 #include "BenchMarket.h"
+#include "Memory.h"
 
 #include "analysis/CustomFilterAnalyzer.h"
 #include "data/GoodsNameResolver.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -72,29 +72,6 @@ TREVANO_BENCH(customfilter)
 
 namespace {
 
-// One value of /proc/self/status in kB, or -1 where there is none.
-qint64 statusKilobytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Hands the heap's free pages back and starts the peak resident set afresh (Linux 4.0 and
-// later), so that the peak measures what one run allocates, not pages freed earlier.
-void resetPeakMemory()
-{
-    malloc_trim(0);
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 // `part` `times` times, its %1 (if any) numbered from 0, then `tail`.
 QString repeated(const QString &part, int times, const QString &tail)
 {
@@ -149,13 +126,16 @@ TREVANO_BENCH(customfilter_limits)
         analyzer.setConditions({FilterCondition::fromFormula(entry.second)});
         QString error;
         QObject::connect(&analyzer, &IAnalyzer::analysisError, [&](const QString &text) { error = text; });
-        resetPeakMemory();
-        const qint64 marketKb = statusKilobytes("VmRSS");
+        // The heap's free pages go back first, so the peak measures what one run allocates,
+        // not pages freed earlier.
+        malloc_trim(0);
+        Bench::resetPeakMemory();
+        const qint64 marketKb = Bench::statusKilobytes("VmRSS");
         QElapsedTimer clock;
         clock.start();
         analyzer.analyze();
         const qint64 ms = clock.elapsed();
-        const qint64 peak = statusKilobytes("VmHWM");
+        const qint64 peak = Bench::statusKilobytes("VmHWM");
         if (baselineMs == 0)
             baselineMs = ms;
         const QString outcome = error.isEmpty() ? QStringLiteral("completed")

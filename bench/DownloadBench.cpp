@@ -4,6 +4,7 @@
 #include "Bench.h"
 
 #include "BenchMarket.h"
+#include "Memory.h"
 #include "app/StyleSheetLoader.h"
 #include "cloud/MarketDownload.h"
 #include "cloud/TransferSlot.h"
@@ -41,26 +42,6 @@ const QByteArray LastModified = "Mon, 14 Dec 2026 08:00:00 GMT";
 double elapsedMs(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
-}
-
-// One value of /proc/self/status in kB, or -1 where there is none.
-qint64 statusKilobytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Sets the peak resident set back to the current one; false where the system does not allow it.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
 }
 
 // GET of `url` written to `path` as it arrives, nothing checked; then one read of the file.
@@ -223,14 +204,14 @@ TREVANO_BENCH(download_memory)
     MarketDownload download(&network, &slot);
     QEventLoop loop;
 
-    const qint64 before = statusKilobytes("VmRSS");
-    const bool peakReset = resetPeak();
+    const qint64 before = Bench::statusKilobytes("VmRSS");
+    const bool peakReset = Bench::resetPeakMemory();
     qint64 sampledPeak = before;
     qint64 transferPeak = -1;
     QObject::connect(&download, &MarketDownload::progress, [&](qint64 received, qint64 total) {
-        sampledPeak = std::max(sampledPeak, statusKilobytes("VmRSS"));
+        sampledPeak = std::max(sampledPeak, Bench::statusKilobytes("VmRSS"));
         if (received == total)
-            transferPeak = peakReset ? statusKilobytes("VmHWM") : sampledPeak;
+            transferPeak = peakReset ? Bench::statusKilobytes("VmHWM") : sampledPeak;
     });
     bool ok = false;
     QObject::connect(&download, &MarketDownload::finished, [&](bool done) {
@@ -239,7 +220,7 @@ TREVANO_BENCH(download_memory)
     });
     download.start(url, dir.filePath(QStringLiteral("kline_cache.bin")));
     loop.exec();
-    const qint64 wholePeak = peakReset ? statusKilobytes("VmHWM") : -1;
+    const qint64 wholePeak = peakReset ? Bench::statusKilobytes("VmHWM") : -1;
     if (!ok)
         std::fprintf(stderr, "download failed\n");
 

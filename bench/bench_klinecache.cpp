@@ -1,6 +1,7 @@
 // Market file loading: loadKlineCache against Qt's own QDataStream container operator and
 // against a plain sequential read of the same file, and the loader's peak memory.
 #include "Bench.h"
+#include "Memory.h"
 
 #include "data/KlineCache.h"
 #include "tests/support/KlineCacheWriter.h"
@@ -55,19 +56,6 @@ double bestOf(int runs, const std::function<void()> &run)
         best = std::min(best, timer.nsecsElapsed());
     }
     return double(best);
-}
-
-// One value of /proc/self/status in kB, or -1 where there is none.
-qint64 statusKilobytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 } // namespace
@@ -138,11 +126,11 @@ TREVANO_BENCH(klinecache_memory)
         writeMarket(options, path);
         std::printf("(measure it from a fresh process: `bench klinecache` does)\n");
     }
-    const qint64 before = statusKilobytes("VmRSS");
+    const qint64 before = Bench::statusKilobytes("VmRSS");
     KLineDataMap map;
     if (!loadKlineCache(path, map))
         qFatal("loadKlineCache failed");
-    const qint64 peak = statusKilobytes("VmHWM");
+    const qint64 peak = Bench::statusKilobytes("VmHWM");
     const double lineBytes = double(countLines(map)) * sizeof(KLineData);
     Bench::report(QStringLiteral("loader peak memory (VmHWM - VmRSS before)"), (peak - before) / 1024.0, QStringLiteral("MiB"));
     Bench::report(QStringLiteral("K-lines x sizeof(KLineData)"), lineBytes / 1048576.0, QStringLiteral("MiB"));
