@@ -45,12 +45,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/res/Trevano.ico")));
     setFixedSize(360, 480);
 
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
-    agent->setTitleBar(ui->titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
-    agent->setHitTestVisible(ui->pbt_close, true);
-    connect(ui->pbt_close, &QPushButton::clicked, this, &QDialog::close);
+    FramelessWindowAgent::install(this, ui->titleBar, nullptr, nullptr, ui->pbt_close);
     setObjectName(QStringLiteral("LoginDialog"));
 
     const ServiceSettings settings;

@@ -22,12 +22,7 @@ UserInfoDialog::UserInfoDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("个人中心"));
     setObjectName(QStringLiteral("UserInfoDialog"));
 
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
-    agent->setTitleBar(ui->titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
-    agent->setHitTestVisible(ui->pbt_close, true);
-    connect(ui->pbt_close, &QPushButton::clicked, this, &QDialog::close);
+    FramelessWindowAgent::install(this, ui->titleBar, nullptr, nullptr, ui->pbt_close);
 
     // Drawn larger than the label and cut to it, so the round frame shows no edge.
     ui->lblAvatar->setPixmap(QPixmap(QStringLiteral(":/res/user.png"))

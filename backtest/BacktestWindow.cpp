@@ -71,24 +71,7 @@ BacktestWindow::~BacktestWindow()
 
 void BacktestWindow::setupFrame()
 {
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
-    agent->setTitleBar(ui->titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Minimize, ui->pbt_minimize);
-    agent->setSystemButton(FramelessWindowAgent::Maximize, ui->pbt_maximize);
-    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
-
-    connect(ui->pbt_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(ui->pbt_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->pbt_maximize, &QPushButton::clicked, this, &BacktestWindow::toggleMaximized);
-}
-
-void BacktestWindow::toggleMaximized()
-{
-    if (isMaximized() || isFullScreen())
-        showNormal();
-    else
-        showMaximized();
+    FramelessWindowAgent::install(this, ui->titleBar, ui->pbt_minimize, ui->pbt_maximize, ui->pbt_close);
 }
 
 void BacktestWindow::setupTable()

@@ -54,7 +54,6 @@ private:
     void generateReport();
     void writeTradeRow(int row, const BacktestTrade &trade);
     void showNoSelection();
-    void toggleMaximized();
 
     Ui::BacktestWindow *ui = nullptr;
     const KLineDataMap *dataMap = nullptr;

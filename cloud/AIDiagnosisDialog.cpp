@@ -44,11 +44,7 @@ AIDiagnosisDialog::AIDiagnosisDialog(const QVector<KLineData> &klines, const QSt
     AIDiagnosisCache &cache = AIDiagnosisCache::shared();
     cache.loadOnce();
 
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
-    agent->setTitleBar(ui->titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
-    connect(ui->pbt_close, &QPushButton::clicked, this, &QWidget::close);
+    FramelessWindowAgent::install(this, ui->titleBar, nullptr, nullptr, ui->pbt_close);
 
     setObjectName(QStringLiteral("AIDiagnosisDialog"));
     ui->lblSkinName->setText(

@@ -52,11 +52,7 @@ MessageCenterDialog::MessageCenterDialog(const QList<NoticeInfo> &notices, QWidg
     scrollArea->setWidget(contents);
     mainLayout->addWidget(scrollArea);
 
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
-    agent->setTitleBar(titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Close, closeButton);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    FramelessWindowAgent::install(this, titleBar, nullptr, nullptr, closeButton);
 
     scrollArea->setStyleSheet(
         QStringLiteral("QScrollArea { border: none; background-color: transparent; }"));

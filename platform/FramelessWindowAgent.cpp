@@ -11,6 +11,16 @@ FramelessWindowAgent::FramelessWindowAgent(QObject *parent)
 {
 }
 
+FramelessWindowAgent *FramelessWindowAgent::install(QWidget *window, QWidget *titleBar, QAbstractButton *minimize,
+                                                   QAbstractButton *maximize, QAbstractButton *close)
+{
+    auto *agent = new FramelessWindowAgent(window);
+    agent->setup(window);
+    agent->setTitleBar(titleBar);
+    agent->setWindowButtons(minimize, maximize, close);
+    return agent;
+}
+
 bool FramelessWindowAgent::setup(QWidget *window)
 {
     if (!window || !window->isWindow())
@@ -39,6 +49,23 @@ void FramelessWindowAgent::setTitleBar(QWidget *titleBar)
 void FramelessWindowAgent::setSystemButton(SystemButton kind, QAbstractButton *button)
 {
     m_systemButtons.insert(kind, button);
+}
+
+void FramelessWindowAgent::setWindowButtons(QAbstractButton *minimize, QAbstractButton *maximize,
+                                            QAbstractButton *close)
+{
+    if (minimize) {
+        setSystemButton(Minimize, minimize);
+        connect(minimize, &QAbstractButton::clicked, m_window.data(), &QWidget::showMinimized);
+    }
+    if (maximize) {
+        setSystemButton(Maximize, maximize);
+        connect(maximize, &QAbstractButton::clicked, this, &FramelessWindowAgent::toggleMaximized);
+    }
+    if (close) {
+        setSystemButton(Close, close);
+        connect(close, &QAbstractButton::clicked, m_window.data(), &QWidget::close);
+    }
 }
 
 void FramelessWindowAgent::setHitTestVisible(QWidget *widget, bool visible)
@@ -212,7 +239,9 @@ void FramelessWindowAgent::updateEdgeCursor(Qt::Edges edges)
 
 void FramelessWindowAgent::toggleMaximized()
 {
-    // The same rule as the maximize button: full screen counts as enlarged too.
+    if (!m_window)
+        return;
+    // Full screen counts as enlarged too.
     if (m_window->isMaximized() || m_window->isFullScreen())
         m_window->showNormal();
     else

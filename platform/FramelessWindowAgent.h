@@ -31,19 +31,32 @@ public:
 
     explicit FramelessWindowAgent(QObject *parent = nullptr);
 
+    // The usual set-up in one call: a new agent, child of `window`, that makes it frameless
+    // with `titleBar` and the window's buttons (any may be null; see setWindowButtons).
+    static FramelessWindowAgent *install(QWidget *window, QWidget *titleBar, QAbstractButton *minimize,
+                                         QAbstractButton *maximize, QAbstractButton *close);
+
     // Makes the window frameless and starts watching it. Returns false for a null
     // widget or one that is not a window.
     bool setup(QWidget *window);
     void setTitleBar(QWidget *titleBar);
     // Only marks the button: it receives the mouse and makes a double-click toggle
-    // possible (Maximize). The window connects the button's clicks itself.
+    // possible (Maximize). Its clicks are the caller's to connect (setWindowButtons does both).
     void setSystemButton(SystemButton kind, QAbstractButton *button);
+    // Marks the window's buttons (any may be null) and connects their clicks: minimize,
+    // maximize or restore, close. Call after setup().
+    void setWindowButtons(QAbstractButton *minimize, QAbstractButton *maximize, QAbstractButton *close);
     // A visible widget receives the mouse instead of moving the window. Outside the
     // title bar this changes nothing.
     void setHitTestVisible(QWidget *widget, bool visible = true);
 
     // Width of the band along the window edges that resizes the window.
     static constexpr int ResizeMargin = 6;
+
+public slots:
+    // Maximizes the window, or restores it when it is maximized or full screen; the
+    // maximize button and a double-click on the title bar both do this.
+    void toggleMaximized();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,7 +69,6 @@ private:
     bool handlePress(QMouseEvent *event);
     bool handleMove(QMouseEvent *event);
     void updateEdgeCursor(Qt::Edges edges);
-    void toggleMaximized();
 
     Qt::Edges edgesAt(const QPoint &windowPos) const;
     bool isInTitleBarArea(const QPoint &windowPos) const;

@@ -34,10 +34,7 @@ HelpDialog::HelpDialog(const QString &fileName, const QByteArray &key, QWidget *
 {
     ui->setupUi(this);
 
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
-    agent->setTitleBar(ui->titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
+    FramelessWindowAgent::install(this, ui->titleBar, nullptr, nullptr, ui->pbt_close);
 
     // The picture follows the label's size, never the other way round (a label sized by its
     // picture could not shrink with the window); picture and text share the height.
@@ -51,7 +48,6 @@ HelpDialog::HelpDialog(const QString &fileName, const QByteArray &key, QWidget *
     loadHelpFile(fileName, key);
 
     connect(ui->tree, &QTreeWidget::itemClicked, this, &HelpDialog::onItemClicked);
-    connect(ui->pbt_close, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 

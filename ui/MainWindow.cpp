@@ -224,12 +224,7 @@ void MainWindow::setupStatusBar()
 
 void MainWindow::setupWindowFrame()
 {
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
-    agent->setTitleBar(ui->titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Minimize, ui->pbt_minimize);
-    agent->setSystemButton(FramelessWindowAgent::Maximize, ui->pbt_maximize);
-    agent->setSystemButton(FramelessWindowAgent::Close, ui->pbt_close);
+    auto *agent = FramelessWindowAgent::install(this, ui->titleBar, ui->pbt_minimize, ui->pbt_maximize, ui->pbt_close);
     // Controls inside the title bar take the mouse instead of moving the window.
     for (QWidget *control : {static_cast<QWidget *>(ui->pbt_download), static_cast<QWidget *>(ui->dateEdit),
                              static_cast<QWidget *>(ui->pbt_showmyfavorites), static_cast<QWidget *>(ui->pbt_help),
@@ -237,18 +232,6 @@ void MainWindow::setupWindowFrame()
                              static_cast<QWidget *>(ui->pbt_backtest), static_cast<QWidget *>(ui->pbt_top_ai),
                              static_cast<QWidget *>(ui->pbt_sysmessage)})
         agent->setHitTestVisible(control);
-
-    connect(ui->pbt_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(ui->pbt_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->pbt_maximize, &QPushButton::clicked, this, &MainWindow::toggleMaximized);
-}
-
-void MainWindow::toggleMaximized()
-{
-    if (isMaximized() || isFullScreen())
-        showNormal();
-    else
-        showMaximized();
 }
 
 void MainWindow::setupSearchBox()

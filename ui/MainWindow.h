@@ -107,7 +107,6 @@ private:
     void setupTitle();
     void setupParamPanelFrame();
     void setupSelectionPanel();
-    void toggleMaximized();
 
     // Analysis run, date and parameter panel
     void setupDateEdit();

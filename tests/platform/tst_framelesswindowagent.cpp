@@ -59,13 +59,8 @@ struct TestWindow
         agent.setHitTestVisible(control);
         agent.setHitTestVisible(bodyEdit); // outside the title bar: accepted, no effect
 
-        // The window connects its own maximize button, as the application windows do.
-        QObject::connect(maximizeButton, &QPushButton::clicked, &window, [this] {
-            if (window.isMaximized() || window.isFullScreen())
-                window.showNormal();
-            else
-                window.showMaximized();
-        });
+        // The maximize button toggles as the application windows' do.
+        QObject::connect(maximizeButton, &QPushButton::clicked, &agent, &FramelessWindowAgent::toggleMaximized);
 
         window.setGeometry(100, 100, 500, 360);
         window.show();
