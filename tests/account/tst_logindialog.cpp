@@ -4,6 +4,7 @@
 #include "data/ServiceSettings.h"
 #include "tests/support/TestMain.h"
 #include "tools/standin/Standin.h"
+#include "tests/support/Child.h"
 
 #include <QDesktopServices>
 #include <QJsonDocument>
@@ -31,15 +32,6 @@ public slots:
 
 private:
     using Response = HttpTestServer::Response;
-
-    template <typename T>
-    static T *child(QObject *parent, const char *name)
-    {
-        T *found = parent->findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
-    }
 
     QString message(LoginDialog &dialog) { return child<QLabel>(&dialog, "msgLabel")->text(); }
 

@@ -5,6 +5,8 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
 #include "tools/standin/Standin.h"
+#include "tests/support/Child.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -44,18 +46,6 @@ public:
 
 private:
     QTimer timer;
-};
-
-// Records the addresses the desktop would have opened.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
 };
 
 double luminance(const QColor &color)
@@ -106,15 +96,6 @@ QByteArray chatReply(const AIDiagnosisReport &report)
     const QString content = QString::fromUtf8(QJsonDocument(report.toJson()).toJson());
     const QJsonObject choice{{"index", 0}, {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}};
     return QJsonDocument(QJsonObject{{"choices", QJsonArray{choice}}}).toJson();
-}
-
-template <typename T>
-T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("missing child %s", name);
-    return found;
 }
 
 QString text(const QObject &dialog, const char *name)

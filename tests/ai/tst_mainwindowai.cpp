@@ -3,6 +3,7 @@
 #include "cloud/AIDiagnosisDialog.h"
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
+#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,15 +16,6 @@ class TestMainWindowAI : public QObject
     Q_OBJECT
 
 private:
-    template <typename T>
-    static T *child(const QObject &parent, const char *name)
-    {
-        T *found = parent.findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("missing child %s", name);
-        return found;
-    }
-
     static QString statusText(const MainWindow &window)
     {
         return child<QLabel>(window, "statusMessageLabel")->text();

@@ -4,6 +4,8 @@
 #include "backtest/BacktestWindow.h"
 #include "data/ConfigPath.h"
 #include "data/ServiceSettings.h"
+#include "tests/support/Child.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -26,15 +28,6 @@
 using namespace BacktestFixture;
 
 namespace {
-
-template <typename T>
-T *child(const QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("missing child %s", name);
-    return found;
-}
 
 // Item 1 gains 10 %, item 2 loses 5 %, item 3 has no K-line after its signal (stays open),
 // item 4 ends flat; all signal on 1 March and, held 7 days, close on 8 March.
@@ -120,18 +113,6 @@ QStringList tradeTexts(const QList<BacktestTrade> &trades)
 }
 
 } // namespace
-
-// Captures what would go to the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestBacktestWindow : public QObject
 {

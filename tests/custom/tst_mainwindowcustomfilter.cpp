@@ -7,6 +7,7 @@
 #include "data/GoodsNameResolver.h"
 #include "ui/CustomFilterDialog.h"
 #include "ui/MainWindow.h"
+#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -19,15 +20,6 @@
 #include <functional>
 
 namespace {
-
-template <typename T>
-T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("missing child %s", qPrintable(name));
-    return found;
-}
 
 QPushButton *buttonWithText(const QObject &parent, const QString &text)
 {

@@ -6,6 +6,7 @@
 #include "tests/support/KlineCacheWriter.h"
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
+#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,15 +16,6 @@ namespace {
 
 const QByteArray OldDate = "Wed, 21 Oct 2015 07:28:00 GMT";
 const QByteArray NewDate = "Thu, 22 Oct 2015 07:28:00 GMT";
-
-template <typename T>
-T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("missing child %s", name);
-    return found;
-}
 
 QString appDataFile(const QString &name)
 {

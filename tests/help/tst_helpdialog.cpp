@@ -4,6 +4,7 @@
 #include "data/HelpFile.h"
 #include "ui/HelpDialog.h"
 #include "ui/MainWindow.h"
+#include "tests/support/Child.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,15 +30,6 @@ const QByteArray SampleJson = R"([
   "not an object",
   {"category": "杂项", "items": [{"name": "自定义筛选", "desc": "别处的同名词"}, {"desc": 7}]}
 ])";
-
-template <typename T>
-T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("missing child %s", name);
-    return found;
-}
 
 QString writeHelpFile(const QTemporaryDir &dir, const QByteArray &content)
 {

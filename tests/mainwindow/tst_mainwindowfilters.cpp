@@ -5,6 +5,7 @@
 
 #include "app/StyleSheetLoader.h"
 #include "ui/MainWindow.h"
+#include "tests/support/Child.h"
 
 #include <QDir>
 #include <QLabel>
@@ -17,15 +18,6 @@
 #include <functional>
 
 namespace {
-
-template <typename T>
-T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("missing child %s", qPrintable(name));
-    return found;
-}
 
 void click(const QObject &window, const QString &name)
 {

@@ -2,6 +2,7 @@
 
 #include "app/StyleSheetLoader.h"
 #include "ui/MainWindow.h"
+#include "tests/support/Child.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -12,16 +13,6 @@
 class TestMainWindowFrame : public QObject
 {
     Q_OBJECT
-
-private:
-    template <typename T>
-    static T *child(const QObject &window, const char *name)
-    {
-        T *found = window.findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("missing child %s", name);
-        return found;
-    }
 
 private slots:
     void initTestCase() { initTrevanoResources(); }

@@ -9,6 +9,7 @@
 #include "data/GoodsNameResolver.h"
 #include "app/StyleSheetLoader.h"
 #include "ui/MainWindow.h"
+#include "tests/support/Child.h"
 
 #include <QDateEdit>
 #include <QIntValidator>
@@ -53,15 +54,6 @@ public:
 private:
     QTimer timer;
 };
-
-template <typename T>
-T *child(const QObject &window, const QString &name)
-{
-    T *found = window.findChild<T *>(name);
-    if (!found)
-        qFatal("missing child %s", qPrintable(name));
-    return found;
-}
 
 void click(const QObject &window, const QString &name)
 {

@@ -7,6 +7,7 @@
 #include "ui/MarketStatsWidget.h"
 #include "ui/SelectionPanel.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QDir>
 #include <QDesktopServices>
@@ -41,18 +42,6 @@ QVector<KLineData> risingSeries(int count, double lastClose)
 }
 
 } // namespace
-
-// Captures what would go to the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestSelectionPanel : public QObject
 {

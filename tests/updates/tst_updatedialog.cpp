@@ -3,6 +3,7 @@
 #include "platform/AppLifecycle.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -21,15 +22,6 @@ VersionInfo sampleVersion(bool forced)
     info.releaseNotes = QStringLiteral("修复已知问题\\n改进下载速度\n新增通知");
     info.isForce = forced;
     return info;
-}
-
-template <typename T>
-T *part(const QWidget &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
 }
 
 } // namespace
@@ -65,16 +57,16 @@ private slots:
         QCOMPARE(dialog.objectName(), QStringLiteral("UpdateDialog"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("发现新版本"));
         QCOMPARE(dialog.size(), QSize(450, 420));
-        QCOMPARE(part<QLabel>(dialog, "versionLabel")->text(), QStringLiteral("最新版本: v1.0.4"));
+        QCOMPARE(child<QLabel>(dialog, "versionLabel")->text(), QStringLiteral("最新版本: v1.0.4"));
         // Escaped and real line breaks both become lines.
-        QCOMPARE(part<QTextEdit>(dialog, "notesTextEdit")->toPlainText(),
+        QCOMPARE(child<QTextEdit>(dialog, "notesTextEdit")->toPlainText(),
                  QStringLiteral("修复已知问题\n改进下载速度\n新增通知"));
-        QVERIFY(part<QTextEdit>(dialog, "notesTextEdit")->isReadOnly());
-        QVERIFY(part<QProgressBar>(dialog, "progressBar")->isHidden());
-        QVERIFY(part<QLabel>(dialog, "progressLabel")->isHidden());
-        QCOMPARE(part<QPushButton>(dialog, "btnUpdate")->text(), QStringLiteral("立即更新"));
-        QCOMPARE(part<QPushButton>(dialog, "btnCancel")->text(), QStringLiteral("以后再说"));
-        QVERIFY(part<QPushButton>(dialog, "btnCancel")->isEnabled());
+        QVERIFY(child<QTextEdit>(dialog, "notesTextEdit")->isReadOnly());
+        QVERIFY(child<QProgressBar>(dialog, "progressBar")->isHidden());
+        QVERIFY(child<QLabel>(dialog, "progressLabel")->isHidden());
+        QCOMPARE(child<QPushButton>(dialog, "btnUpdate")->text(), QStringLiteral("立即更新"));
+        QCOMPARE(child<QPushButton>(dialog, "btnCancel")->text(), QStringLiteral("以后再说"));
+        QVERIFY(child<QPushButton>(dialog, "btnCancel")->isEnabled());
     }
 
     void progress_data()
@@ -99,8 +91,8 @@ private slots:
         QFETCH(QString, text);
         UpdateDialog dialog(sampleVersion(false));
         emit UpdateManager::instance()->downloadProgress(received, total);
-        QCOMPARE(part<QProgressBar>(dialog, "progressBar")->value(), percent);
-        QCOMPARE(part<QLabel>(dialog, "progressLabel")->text(), text);
+        QCOMPARE(child<QProgressBar>(dialog, "progressBar")->value(), percent);
+        QCOMPARE(child<QLabel>(dialog, "progressLabel")->text(), text);
     }
 
     void downloadStates_data()
@@ -117,16 +109,16 @@ private slots:
         VersionInfo info = sampleVersion(forced);
         info.downloadUrl = server.url(QStringLiteral("/missing.exe")).toString();
         UpdateDialog dialog(info);
-        auto *update = part<QPushButton>(dialog, "btnUpdate");
-        auto *cancel = part<QPushButton>(dialog, "btnCancel");
-        auto *label = part<QLabel>(dialog, "progressLabel");
+        auto *update = child<QPushButton>(dialog, "btnUpdate");
+        auto *cancel = child<QPushButton>(dialog, "btnCancel");
+        auto *label = child<QLabel>(dialog, "progressLabel");
         QSignalSpy failed(UpdateManager::instance(), &UpdateManager::downloadError);
 
         QTest::mouseClick(update, Qt::LeftButton);
         QVERIFY(!update->isEnabled());
         QCOMPARE(update->text(), QStringLiteral("正在下载..."));
         QVERIFY(!cancel->isEnabled());
-        QVERIFY(!part<QProgressBar>(dialog, "progressBar")->isHidden());
+        QVERIFY(!child<QProgressBar>(dialog, "progressBar")->isHidden());
         QVERIFY(!label->isHidden());
 
         QVERIFY(failed.wait(10000));
@@ -146,7 +138,7 @@ private slots:
         QVERIFY(failed.wait(10000));
         QTest::mouseClick(update, Qt::LeftButton);
         emit UpdateManager::instance()->downloadFinished(downloads.filePath(QStringLiteral("x.exe")));
-        QCOMPARE(part<QProgressBar>(dialog, "progressBar")->value(), 100);
+        QCOMPARE(child<QProgressBar>(dialog, "progressBar")->value(), 100);
         QCOMPARE(label->text(), QStringLiteral("<font color='#07C160'>下载完成，正在启动安装向导...</font>"));
         QCOMPARE(update->text(), QStringLiteral("即将重启"));
         QVERIFY(!update->isEnabled());
@@ -173,9 +165,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
         if (how == QLatin1String("cancel button"))
-            QTest::mouseClick(part<QPushButton>(*dialog, "btnCancel"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(*dialog, "btnCancel"), Qt::LeftButton);
         else if (how == QLatin1String("close button"))
-            QTest::mouseClick(part<QPushButton>(*dialog, "pbt_close"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(*dialog, "pbt_close"), Qt::LeftButton);
         else if (how == QLatin1String("Escape"))
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
