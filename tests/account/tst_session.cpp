@@ -1,8 +1,8 @@
 #include "account/UserManager.h"
 #include "app/LoginGate.h"
 #include "data/ConfigPath.h"
-#include "data/ServiceSettings.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
 
 #include <QDialog>
@@ -32,11 +32,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server.listen());
-        QSettings services(ServiceSettings::defaultFilePath(), QSettings::IniFormat);
-        services.setValue("backendBaseUrl", server.url().toString());
-        services.setValue("backendApplicationId", "app");
-        services.setValue("backendRestApiKey", "key");
-        services.sync();
+        writeServices(server.url());
     }
 
     void init()

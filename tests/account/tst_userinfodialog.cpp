@@ -1,9 +1,9 @@
 #include "account/UserInfoDialog.h"
 #include "account/UserManager.h"
 #include "data/ConfigPath.h"
-#include "data/ServiceSettings.h"
 #include "platform/AppLifecycle.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
 
@@ -59,11 +59,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server.listen());
-        QSettings services(ServiceSettings::defaultFilePath(), QSettings::IniFormat);
-        services.setValue("backendBaseUrl", server.url().toString());
-        services.setValue("backendApplicationId", "app");
-        services.setValue("backendRestApiKey", "key");
-        services.sync();
+        writeServices(server.url());
     }
 
     void init()

@@ -5,7 +5,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PeImageWriter.h"
 #include "tests/support/TestMain.h"
-#include "tests/updates/UpdateTestSupport.h"
+#include "tests/support/ServicesIni.h"
 
 #include <QDir>
 #include <QNetworkReply>

@@ -3,7 +3,7 @@
 #include "cloud/UpdateManager.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
-#include "tests/updates/UpdateTestSupport.h"
+#include "tests/support/ServicesIni.h"
 #include "ui/MainWindow.h"
 
 #include <QPointer>

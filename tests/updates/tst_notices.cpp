@@ -4,7 +4,7 @@
 #include "data/ConfigPath.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
-#include "tests/updates/UpdateTestSupport.h"
+#include "tests/support/ServicesIni.h"
 #include "ui/NoticeController.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 #include "cloud/UpdateManager.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
-#include "tests/updates/UpdateTestSupport.h"
+#include "tests/support/ServicesIni.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

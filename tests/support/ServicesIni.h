@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QUrl>
 
-// Writes services.ini where the program reads it, with the backend at `backend` and the
-// installer publisher `publisher` (either left out when empty).
+// Writes services.ini where the program reads it (tests run in QStandardPaths' test mode), with
+// the backend at `backend` and the installer publisher `publisher` (either left out when empty).
 inline void writeServices(const QUrl &backend, const QString &publisher = QString())
 {
     QFile::remove(ServiceSettings::defaultFilePath());
