@@ -53,15 +53,7 @@ TREVANO_BENCH(backtest)
     screener.setDataSource(&market.data);
     screener.setNameResolver(&names);
     screener.setSilentMode(true);
-    screener.setDays(parameters.screen.days);
-    screener.setMultiple(parameters.screen.multiple);
-    screener.setMinVolume(parameters.screen.minVolume);
-    screener.setMaxVolume(parameters.screen.maxVolume);
-    screener.setMinPrice(parameters.screen.minPrice);
-    screener.setMaxPrice(parameters.screen.maxPrice);
-    screener.setMidVolume(parameters.screen.midVolume);
-    screener.setPriceChange(parameters.screen.priceChange);
-    screener.setBoxAmplitude(parameters.screen.boxAmplitude);
+    screener.setCriteria(parameters.screen);
     screener.setAnalysisDate(QDateTime(parameters.endDay, QTime(0, 0)));
     qint64 screenerNs = std::numeric_limits<qint64>::max();
     for (int round = 0; round < 3; ++round) {

@@ -257,15 +257,7 @@ void TestBacktestSimulation::sameTradesAsAPlainReplay()
     screener.setDataSource(&market);
     screener.setNameResolver(&resolver);
     screener.setSilentMode(true);
-    screener.setDays(parameters.screen.days);
-    screener.setMultiple(parameters.screen.multiple);
-    screener.setMinVolume(parameters.screen.minVolume);
-    screener.setMaxVolume(parameters.screen.maxVolume);
-    screener.setMinPrice(parameters.screen.minPrice);
-    screener.setMaxPrice(parameters.screen.maxPrice);
-    screener.setMidVolume(parameters.screen.midVolume);
-    screener.setPriceChange(parameters.screen.priceChange);
-    screener.setBoxAmplitude(parameters.screen.boxAmplitude);
+    screener.setCriteria(parameters.screen);
     BacktestSimulation plain(market, &resolver, parameters);
     plain.setSignalSource([&](const QDate &day) {
         screener.setAnalysisDate(QDateTime(day, QTime(0, 0)));
