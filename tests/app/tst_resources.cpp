@@ -1,4 +1,5 @@
 #include "app/StyleSheetLoader.h"
+#include "tests/support/FixtureFile.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>
@@ -33,12 +34,6 @@ const QStringList HelpPictures = {
     QStringLiteral("core_custom_filter"),   QStringLiteral("adv_ai_diagnosis"),
     QStringLiteral("adv_backtest"),         QStringLiteral("adv_kline_chart"),
     QStringLiteral("adv_favorites")};
-
-QByteArray rawResource(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QColor buttonTextColor(const QString &objectName)
 {
@@ -81,7 +76,7 @@ void TestResources::cleanup()
 void TestResources::styleFilesAreUtf8WithByteOrderMark()
 {
     for (const QString &path : {BasePath, ButtonPath}) {
-        const QByteArray raw = rawResource(path);
+        const QByteArray raw = readFixtureFile(path);
         QVERIFY2(raw.startsWith("\xEF\xBB\xBF"), qPrintable(path));
         // The loader hands out the text without the mark.
         QVERIFY(!loadStyleFile(path).startsWith(QChar(QChar::ByteOrderMark)));
@@ -175,8 +170,8 @@ void TestResources::stateIconsDifferOnlyInColour_data()
 void TestResources::stateIconsDifferOnlyInColour()
 {
     QFETCH(QString, key);
-    const QByteArray normal = rawResource(QStringLiteral(":/res/%1_normal.svg").arg(key));
-    const QByteArray active = rawResource(QStringLiteral(":/res/%1_active.svg").arg(key));
+    const QByteArray normal = readFixtureFile(QStringLiteral(":/res/%1_normal.svg").arg(key));
+    const QByteArray active = readFixtureFile(QStringLiteral(":/res/%1_active.svg").arg(key));
     QVERIFY(normal.contains("#888888"));
     QVERIFY(active.contains("#0066CC"));
     QCOMPARE(QByteArray(normal).replace("#888888", "#0066CC"), active);

@@ -15,12 +15,6 @@ namespace {
 const QByteArray ExampleDate = "Wed, 21 Oct 2015 07:28:00 GMT";
 constexpr qint64 ExampleSeconds = 1445412480;
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestDataUpdateChecker : public QObject
@@ -83,7 +77,7 @@ private slots:
             expected.append(char((quint64(ExampleSeconds) >> (8 * i)) & 0xFF));
         for (int i = 0; i < 4; ++i)
             expected.append(char((check >> (8 * i)) & 0xFF));
-        QCOMPARE(fileBytes(stampPath()), expected);
+        QCOMPARE(readFixtureFile(stampPath()), expected);
         QCOMPARE(expected.left(8), QByteArray::fromHex("803e2756" "00000000"));
 
         QDateTime read;
@@ -138,9 +132,9 @@ private slots:
         DataUpdateChecker checker;
         checker.setStampPath(stampPath());
         QVERIFY(checker.writeStamp(QDateTime::fromSecsSinceEpoch(ExampleSeconds, Qt::UTC)));
-        const QByteArray before = fileBytes(stampPath());
+        const QByteArray before = readFixtureFile(stampPath());
         QVERIFY(!checker.writeStamp(QDateTime()));
-        QCOMPARE(fileBytes(stampPath()), before);
+        QCOMPARE(readFixtureFile(stampPath()), before);
     }
 
     void statusFromBucket_data()

@@ -2,6 +2,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/OsslsigncodeVerifier.h"
 #include "tests/support/CodeSigningFixture.h"
+#include "tests/support/FixtureFile.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PeImageWriter.h"
 #include "tests/support/TestMain.h"
@@ -18,12 +19,6 @@
 namespace {
 
 const QString Publisher = QStringLiteral("Trevano Test Publisher");
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -86,8 +81,8 @@ private slots:
         file.close();
         QVERIFY2(signing.sign(publisher, plain, signing.path(QStringLiteral("a.exe"))), qPrintable(signing.error()));
         QVERIFY2(signing.sign(other, plain, signing.path(QStringLiteral("b.exe"))), qPrintable(signing.error()));
-        signedInstaller = readFile(signing.path(QStringLiteral("a.exe")));
-        otherPublisherInstaller = readFile(signing.path(QStringLiteral("b.exe")));
+        signedInstaller = readFixtureFile(signing.path(QStringLiteral("a.exe")));
+        otherPublisherInstaller = readFixtureFile(signing.path(QStringLiteral("b.exe")));
         QVERIFY(!signedInstaller.isEmpty() && !otherPublisherInstaller.isEmpty());
 
         QVERIFY(downloadDir.isValid());
@@ -134,7 +129,7 @@ private slots:
         QCOMPARE(QFileInfo(path).absolutePath(), downloads().absolutePath());
         QVERIFY2(QRegularExpression(QStringLiteral("^Trevano_Setup_\\d{13}\\.exe$"))
                      .match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
-        QCOMPARE(readFile(path), signedInstaller);
+        QCOMPARE(readFixtureFile(path), signedInstaller);
         QStringList paths; // the redirect was followed
         for (const HttpTestServer::Request &request : server.requests())
             paths << QString::fromLatin1(request.path);
@@ -163,7 +158,7 @@ private slots:
         QCOMPARE(failed.first().first().toString(),
                  QStringLiteral("安装包已下载，但启动失败，请前往下载文件夹手动运行。"));
         QVERIFY(quits.isEmpty());
-        QCOMPARE(readFile(finished.first().first().toString()), signedInstaller);
+        QCOMPARE(readFixtureFile(finished.first().first().toString()), signedInstaller);
 
         // Each download gets a file of its own (a later millisecond); the earlier one stays.
         manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
