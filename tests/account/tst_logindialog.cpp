@@ -2,9 +2,9 @@
 #include "account/UserManager.h"
 #include "data/ConfigPath.h"
 #include "data/ServiceSettings.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestMain.h"
 #include "tools/standin/Standin.h"
-#include "tests/support/Child.h"
 
 #include <QDesktopServices>
 #include <QJsonDocument>

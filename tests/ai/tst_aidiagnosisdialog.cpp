@@ -2,11 +2,12 @@
 #include "cloud/AIDiagnosisDialog.h"
 #include "cloud/AIDiagnosisRequest.h"
 #include "data/ServiceSettings.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/TestMain.h"
-#include "tools/standin/Standin.h"
 #include "tests/support/Child.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/MessageBoxCatcher.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/UrlCatcher.h"
+#include "tools/standin/Standin.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -26,27 +27,6 @@
 #include <cmath>
 
 namespace {
-
-// Answers every message box that opens while it lives and remembers title and text.
-class MessageBoxCatcher
-{
-public:
-    MessageBoxCatcher()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << QStringList{box->windowTitle(), box->text()};
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer.start(5);
-    }
-
-    QList<QStringList> boxes;
-
-private:
-    QTimer timer;
-};
 
 double luminance(const QColor &color)
 {
@@ -252,8 +232,8 @@ private slots:
         QCOMPARE(server.requestCount(), configured ? 1 : 0);
         if (warned) {
             QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 20000);
-            QCOMPARE(boxes.boxes.constFirst().constFirst(), QStringLiteral("网络故障"));
-            QVERIFY(!boxes.boxes.constFirst().constLast().contains(key)); // the key is never shown
+            QCOMPARE(boxes.boxes.constFirst().title, QStringLiteral("网络故障"));
+            QVERIFY(!boxes.boxes.constFirst().text.contains(key)); // the key is never shown
         } else {
             QCOMPARE(boxes.boxes.size(), 0);
         }

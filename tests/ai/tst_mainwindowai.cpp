@@ -1,9 +1,9 @@
 #include "../mainwindow/MarketFixture.h"
 
 #include "cloud/AIDiagnosisDialog.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
-#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,9 +5,9 @@
 #include "analysis/CustomFilterAnalyzer.h"
 #include "app/StyleSheetLoader.h"
 #include "data/GoodsNameResolver.h"
+#include "tests/support/Child.h"
 #include "ui/CustomFilterDialog.h"
 #include "ui/MainWindow.h"
-#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,12 +1,12 @@
 #include "app/StyleSheetLoader.h"
 #include "data/DataUpdateChecker.h"
 #include "tests/mainwindow/MarketFixture.h"
+#include "tests/support/Child.h"
 #include "tests/support/FixtureFile.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/KlineCacheWriter.h"
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
-#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QPushButton>

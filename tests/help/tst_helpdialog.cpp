@@ -2,9 +2,9 @@
 
 #include "app/StyleSheetLoader.h"
 #include "data/HelpFile.h"
+#include "tests/support/Child.h"
 #include "ui/HelpDialog.h"
 #include "ui/MainWindow.h"
-#include "tests/support/Child.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "tests/support/FixtureFile.h"
 
 #include "app/StyleSheetLoader.h"
-#include "ui/MainWindow.h"
 #include "tests/support/Child.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "tests/support/TestMain.h"
 
 #include "app/StyleSheetLoader.h"
-#include "ui/MainWindow.h"
 #include "tests/support/Child.h"
+#include "ui/MainWindow.h"
 
 #include <QDateEdit>
 #include <QLabel>

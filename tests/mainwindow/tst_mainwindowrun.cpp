@@ -1,3 +1,4 @@
+#include "tests/support/MessageBoxCatcher.h"
 #include "tests/support/TestMain.h"
 
 #include "MarketFixture.h"
@@ -25,35 +26,6 @@
 #include <functional>
 
 namespace {
-
-// Answers every message box that opens while it lives with its default button, and
-// remembers what each one said.
-class MessageBoxCatcher
-{
-public:
-    struct Box
-    {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon;
-    };
-
-    MessageBoxCatcher()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes.append({box->windowTitle(), box->text(), box->icon()});
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer.start(5);
-    }
-
-    QList<Box> boxes;
-
-private:
-    QTimer timer;
-};
 
 void click(const QObject &window, const QString &name)
 {

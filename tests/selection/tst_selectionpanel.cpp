@@ -1,13 +1,13 @@
 #include "app/StyleSheetLoader.h"
 #include "data/FavoriteManager.h"
 #include "data/GoodsNameResolver.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/UrlCatcher.h"
 #include "ui/CardHoverShadow.h"
 #include "ui/KLineWidget.h"
 #include "ui/MainWindowUi.h"
 #include "ui/MarketStatsWidget.h"
 #include "ui/SelectionPanel.h"
-#include "tests/support/TestMain.h"
-#include "tests/support/UrlCatcher.h"
 
 #include <QDir>
 #include <QDesktopServices>

@@ -1,9 +1,9 @@
 #include "cloud/UpdateDialog.h"
 #include "cloud/UpdateManager.h"
 #include "platform/AppLifecycle.h"
+#include "tests/support/Child.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/Child.h"
 
 #include <QLabel>
 #include <QPointer>
