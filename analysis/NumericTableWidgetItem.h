@@ -9,6 +9,10 @@ class NumericTableWidgetItem : public QTableWidgetItem
 public:
     explicit NumericTableWidgetItem(const QString &text);
 
+    // Whether the text spells a number, and that number (0 when it does not).
+    bool hasNumber() const { return isNumber; }
+    double numberValue() const { return number; }
+
     bool operator<(const QTableWidgetItem &other) const override;
     void setData(int role, const QVariant &value) override;
 

@@ -1,7 +1,12 @@
 #include "analysis/ResultTable.h"
 
+#include "analysis/NumericTableWidgetItem.h"
+
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTableWidget>
+
+#include <cmath>
 
 ResultTable::~ResultTable()
 {
@@ -70,20 +75,28 @@ void ResultTable::prepareRows(int rows)
 {
     // Sorting, and sections sized to their contents, go over every row (sizing up to a
     // thousand of them, for every column) on each change of sorting, rows or indicator. While
-    // the rows are written both wait for finishRows(), which does each once.
+    // the rows are written both wait for finishRows(), which does each at most once.
     filling = true;
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     // The columns are this analyzer's before any cell is written: the table may still have
     // those of another analyzer, and changing the column count later would move every row.
     table->setColumnCount(columnCount);
+    // Turning sorting on sorts at once, so it goes on while the table is empty and sorted by no
+    // column: the cells then go in where they are written, and finishRows() sorts only rows
+    // that are out of order.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
     table->setRowCount(rows);
 }
 
 void ResultTable::setCell(int row, int column, QTableWidgetItem *item)
 {
     item->setTextAlignment(Qt::AlignCenter);
+    // The model says a cell changed for every cell written; finishRows() says it once for all.
+    const QSignalBlocker quiet(table->model());
     table->setItem(row, column, item);
 }
 
@@ -92,18 +105,44 @@ void ResultTable::finishRows(int column, Qt::SortOrder order)
     if (!table)
         return;
     filling = false;
-    // Rows were written in rank order, which is also the order of column 0 ascending.
     if (table->rowCount() > 0) {
-        // Sorting is off here, so the indicator moves to `column` without a sort; turning sorting
-        // on then sorts the rows by it, once. (sortByColumn() would sort them once more, and
-        // turning sorting on first would sort by the indicator that clearRows() cleared.)
+        QAbstractItemModel *model = table->model();
+        if (model->columnCount() > 0)
+            emit model->dataChanged(model->index(0, 0),
+                                    model->index(model->rowCount() - 1, model->columnCount() - 1));
+        // Sorting is on with no sort column (prepareRows()), so moving the indicator to `column`
+        // sorts the rows by it, once. Rows written in that order already stay as they are: a
+        // stable sort would not move them.
         QHeaderView *header = table->horizontalHeader();
-        header->setSortIndicator(column, order);
-        table->setSortingEnabled(true);
+        if (inOrder(column, order)) {
+            const QSignalBlocker quiet(header);
+            header->setSortIndicator(column, order);
+        } else {
+            header->setSortIndicator(column, order);
+        }
+        if (!table->isSortingEnabled()) // a table whose rows were not prepared: sorts now
+            table->setSortingEnabled(true);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
     } else {
         sortAndSize(0, Qt::AscendingOrder);
     }
+}
+
+bool ResultTable::inOrder(int column, Qt::SortOrder order) const
+{
+    // Only cells that all hold numbers compare as plain numbers, where being in order pairwise
+    // means being in order.
+    double previous = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const auto *cell = dynamic_cast<const NumericTableWidgetItem *>(table->item(row, column));
+        if (!cell || !cell->hasNumber() || std::isnan(cell->numberValue()))
+            return false;
+        const double value = cell->numberValue();
+        if (row > 0 && (order == Qt::AscendingOrder ? value < previous : previous < value))
+            return false;
+        previous = value;
+    }
+    return true;
 }
 
 void ResultTable::sortAndSize(int column, Qt::SortOrder order)

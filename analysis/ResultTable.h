@@ -33,21 +33,24 @@ public:
     // Start of a run: sorting off, no rows, no sort indicator.
     void clearRows();
 
-    // Sorting off and `rows` empty rows, ready to be written; sorting and column sizing wait for
-    // finishRows().
+    // `rows` empty rows, ready to be written; sorting (by no column yet) and column sizing wait
+    // for finishRows().
     void prepareRows(int rows);
 
     // Writes a cell, centred both ways; the table takes the item.
     void setCell(int row, int column, QTableWidgetItem *item);
 
     // End of a run: sorting on and sorted by `column` (by column 0 when no row was written);
-    // sections sized to their contents again.
+    // sections sized to their contents again. Rows written already in that order are not sorted
+    // again.
     void finishRows(int column, Qt::SortOrder order);
 
     // A fraction as the tables show it: times 100, two decimals, then "%".
     static QString percentText(double fraction);
 
 private:
+    // True when every cell of `column` holds a number and the rows are in `order` by it.
+    bool inOrder(int column, Qt::SortOrder order) const;
     // Sorting on, sorted by `column`, sections sized to their contents.
     void sortAndSize(int column, Qt::SortOrder order);
 

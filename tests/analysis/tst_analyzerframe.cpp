@@ -112,6 +112,8 @@ private slots:
     void runEndedAfterClearingLeavesTableSetUp();
     void rowsFillTableSetUpForAnotherAnalyzer_data();
     void rowsFillTableSetUpForAnotherAnalyzer();
+    void finishedRowsAreSorted_data();
+    void finishedRowsAreSorted();
     void numericComparison_data();
     void numericComparison();
     void numericComparisonAgreesWithToDouble();
@@ -355,6 +357,68 @@ void TestAnalyzerFrame::rowsFillTableSetUpForAnotherAnalyzer()
             QCOMPARE(cell->text(), QString::number(row * 100 + column));
         }
     }
+}
+
+// Rows written already in the sort order are left in place; any other rows are sorted as
+// ever, and the finished table sorts again when its indicator moves.
+void TestAnalyzerFrame::finishedRowsAreSorted_data()
+{
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("in order, descending") << QStringList{"30", "20", "20", "5"} << int(Qt::DescendingOrder)
+                                          << QStringList{"30", "20", "20", "5"};
+    QTest::newRow("out of order, descending") << QStringList{"20", "30", "5", "7"} << int(Qt::DescendingOrder)
+                                              << QStringList{"30", "20", "7", "5"};
+    QTest::newRow("in order, ascending") << QStringList{"-1.5", "0", "2.25"} << int(Qt::AscendingOrder)
+                                         << QStringList{"-1.5", "0", "2.25"};
+    QTest::newRow("out of order, ascending") << QStringList{"2", "1", "3"} << int(Qt::AscendingOrder)
+                                             << QStringList{"1", "2", "3"};
+    QTest::newRow("text among numbers") << QStringList{"9", "abc", "10"} << int(Qt::DescendingOrder)
+                                        << QStringList{"abc", "10", "9"};
+}
+
+void TestAnalyzerFrame::finishedRowsAreSorted()
+{
+    QFETCH(QStringList, written);
+    QFETCH(int, order);
+    QFETCH(QStringList, shown);
+    QTableWidget table;
+    ResultTable result;
+    const QStringList labels = {"rank", "id", "value"};
+    result.hand(&table, [&] { result.setup(labels); });
+    QSignalSpy changed(table.model(), &QAbstractItemModel::dataChanged);
+
+    result.clearRows();
+    result.prepareRows(written.size());
+    for (int row = 0; row < written.size(); ++row) {
+        result.setCell(row, 0, new NumericTableWidgetItem(QString::number(row + 1)));
+        result.setCell(row, 1, new NumericTableWidgetItem(QString::number(100 + row)));
+        result.setCell(row, 2, new NumericTableWidgetItem(written.at(row)));
+    }
+    result.setup(labels);
+    result.finishRows(2, Qt::SortOrder(order));
+
+    auto column = [&table](int column) {
+        QStringList texts;
+        for (int row = 0; row < table.rowCount(); ++row)
+            texts << table.item(row, column)->text();
+        return texts;
+    };
+    QCOMPARE(column(2), shown);
+    QVERIFY(table.isSortingEnabled());
+    QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), 2);
+    QCOMPARE(int(table.horizontalHeader()->sortIndicatorOrder()), order);
+    // Views hear that the written cells changed.
+    QVERIFY(!changed.isEmpty());
+    const QModelIndex last = changed.last().at(1).value<QModelIndex>();
+    QCOMPARE(last.row(), written.size() - 1);
+    QCOMPARE(last.column(), labels.size() - 1);
+
+    table.horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    QStringList ranks = column(0);
+    QVERIFY(std::is_sorted(ranks.begin(), ranks.end(),
+                           [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); }));
 }
 
 void TestAnalyzerFrame::numericComparison_data()
