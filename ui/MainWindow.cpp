@@ -51,6 +51,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -173,13 +174,12 @@ MainWindow::MainWindow(QWidget *parent)
     setupDateEdit();
     setupSelectionPanel();
     connectAnalyzers();
+    setupTitle();
     // The first run inside loadData happens before the analysis popup sets the analysis id,
     // so it reads the id as 0: the volume rank.
     loadData();
     constructing = false;
     setupAnalysisPopup();
-
-    setupTitle();
 
     // Market-file check, 30-minute poll and download; the download shares the transfer slot.
     marketDownload = new MarketDownloadController(
@@ -622,8 +622,15 @@ void MainWindow::loadData()
     nameResolver = nameResolvers.back().get();
 
     categoryIndex->setNameResolver(nameResolver);
-    categoryIndex->build(allData);
-    updateCategoryCounts();
+    // While the window is built nothing else can reach the index, so the first table need not
+    // wait for it; the counts follow the run.
+    QFuture<void> categories;
+    if (constructing) {
+        categories = QtConcurrent::run([this] { categoryIndex->build(allData); });
+    } else {
+        categoryIndex->build(allData);
+        updateCategoryCounts();
+    }
 
     showStatusMessage(QStringLiteral("数据加载完成！"), 2, StatusMessageMs);
     showDataTimeRange();
@@ -634,6 +641,8 @@ void MainWindow::loadData()
             selectionPanel->showRow(0);
         return;
     }
+    categories.waitForFinished();
+    updateCategoryCounts();
     // While the window is built, the first row's chart and statistics follow as soon as events
     // are handled: the first table does not wait for them.
     QTimer::singleShot(0, selectionPanel, [this] {

@@ -5,15 +5,20 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+MarketRead::MarketRead()
+{
+    readers.setMaxThreadCount(2);
+}
+
 void MarketRead::start(const QString &marketPath, const GoodsCacheManager *names)
 {
-    goodsRead = QtConcurrent::run([names] {
+    goodsRead = QtConcurrent::run(&readers, [names] {
         QList<GoodsInfo> goods;
         QString lastUpdate;
         names->loadGoodsCache(goods, lastUpdate);
         return goods;
     });
-    marketRead = QtConcurrent::run([marketPath] {
+    marketRead = QtConcurrent::run(&readers, [marketPath] {
         Market market;
         market.read = !marketPath.isEmpty() && loadKlineCache(marketPath, market.data);
         return market;

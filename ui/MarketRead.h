@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <QThreadPool>
 
 class GoodsCacheManager;
 
@@ -15,6 +16,8 @@ class GoodsCacheManager;
 class MarketRead
 {
 public:
+    MarketRead();
+
     // Starts both reads; an empty `marketPath` reads the names alone.
     void start(const QString &marketPath, const GoodsCacheManager *names);
     bool isStarted() const { return started; }
@@ -30,6 +33,9 @@ private:
         KLineDataMap data;
     };
 
+    // The two reads run here rather than in the global pool: the market file's loader parses on
+    // every thread of that pool, as it does when it is called on the main thread.
+    QThreadPool readers;
     bool started = false;
     QFuture<Market> marketRead;
     QFuture<QList<GoodsInfo>> goodsRead;
