@@ -5,8 +5,11 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QVector>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
+#include <numeric>
 
 ResultTable::~ResultTable()
 {
@@ -98,6 +101,32 @@ void ResultTable::setCell(int row, int column, QTableWidgetItem *item)
     // The model says a cell changed for every cell written; finishRows() says it once for all.
     const QSignalBlocker quiet(table->model());
     table->setItem(row, column, item);
+}
+
+void ResultTable::setRows(int rows, const std::function<void(int row, QTableWidgetItem **cells)> &makeRow)
+{
+    // Items belong to no table until they are set, so they are made on all cores; only setting
+    // them is left to this thread.
+    const int columns = columnCount;
+    QVector<QTableWidgetItem *> cells(rows * columns, nullptr);
+    QTableWidgetItem **first = cells.data();
+    QVector<int> rowNumbers(rows);
+    std::iota(rowNumbers.begin(), rowNumbers.end(), 0);
+    QtConcurrent::blockingMap(rowNumbers, [&makeRow, first, columns](int row) {
+        QTableWidgetItem **rowCells = first + qsizetype(row) * columns;
+        makeRow(row, rowCells);
+        for (int column = 0; column < columns; ++column) {
+            if (rowCells[column])
+                rowCells[column]->setTextAlignment(Qt::AlignCenter);
+        }
+    });
+    const QSignalBlocker quiet(table->model()); // see setCell()
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (QTableWidgetItem *item = first[qsizetype(row) * columns + column])
+                table->setItem(row, column, item);
+        }
+    }
 }
 
 void ResultTable::finishRows(int column, Qt::SortOrder order)

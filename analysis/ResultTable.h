@@ -40,6 +40,11 @@ public:
     // Writes a cell, centred both ways; the table takes the item.
     void setCell(int row, int column, QTableWidgetItem *item);
 
+    // Writes rows 0 to `rows` - 1 as setCell() writes cells. `makeRow` puts a new item (or
+    // null) for each column of `row` into `cells`; it runs on several threads at once, so it
+    // may only read what it shares.
+    void setRows(int rows, const std::function<void(int row, QTableWidgetItem **cells)> &makeRow);
+
     // End of a run: sorting on and sorted by `column` (by column 0 when no row was written);
     // sections sized to their contents again. Rows written already in that order are not sorted
     // again.

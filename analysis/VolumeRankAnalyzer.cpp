@@ -107,13 +107,13 @@ void VolumeRankAnalyzer::fillTable()
     if (!table.widget())
         return;
     table.prepareRows(results.size());
-    for (int row = 0; row < results.size(); ++row) {
+    table.setRows(results.size(), [this](int row, QTableWidgetItem **cells) {
         const VolumeRankRecord &record = results.at(row);
-        table.setCell(row, 0, new NumericTableWidgetItem(QString::number(row + 1)));
-        table.setCell(row, 1, new NumericTableWidgetItem(record.id));
-        table.setCell(row, 2, new QTableWidgetItem(record.name));
-        table.setCell(row, 3, new NumericTableWidgetItem(QString::number(record.volume)));
-        table.setCell(row, 4, new NumericTableWidgetItem(QString::number(record.price, 'f', 2)));
-    }
+        cells[0] = new NumericTableWidgetItem(QString::number(row + 1));
+        cells[1] = new NumericTableWidgetItem(record.id);
+        cells[2] = new QTableWidgetItem(record.name);
+        cells[3] = new NumericTableWidgetItem(QString::number(record.volume));
+        cells[4] = new NumericTableWidgetItem(QString::number(record.price, 'f', 2));
+    });
     setupTable();
 }
