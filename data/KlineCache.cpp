@@ -280,7 +280,7 @@ bool readSeries(BufferedReader &in, DateTimeCache &cache, QVector<KLineData> &se
 // records of an item have one size, so where each item ends follows from its count. The file
 // is read in batches; the items of a batch are framed on this thread, parsed by the pool while
 // this thread reads the next batch (and then helps), and put into the map in file order.
-// Whatever this path does not expect (another time spec, a record size that changes inside an
+// Whatever this path does not expect (another timeSpec, a record size that changes inside an
 // item, damage of any kind) sends the whole file to the plain reader below, which then decides
 // exactly as it always has.
 
