@@ -73,12 +73,18 @@ void UserInfoDialog::on_pbt_logout_clicked()
         != QMessageBox::Yes)
         return;
 
-    UserManager::instance()->clearSession();
     QSettings config(configPath(), QSettings::IniFormat);
     config.remove(QStringLiteral("sessionToken"));
     config.remove(QStringLiteral("userId"));
     config.remove(QStringLiteral("mobilePhoneNumber"));
     config.sync();
+    // A session left in the file would log the next start in again: nothing is restarted then.
+    if (config.status() != QSettings::NoError) {
+        QMessageBox::warning(this, QStringLiteral("提示"),
+                             QStringLiteral("退出登录失败：无法写入 config.ini，登录信息仍保存在本机。"));
+        return;
+    }
+    UserManager::instance()->clearSession();
     accept();
     // The program ends even when the new instance cannot be started: the session is gone.
     if (!AppLifecycle::restart())

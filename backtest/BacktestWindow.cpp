@@ -60,6 +60,8 @@ BacktestWindow::BacktestWindow(const KLineDataMap *data, const GoodsNameResolver
     connect(ui->tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BacktestWindow::onTableSelectionChanged);
     ui->lblSelectedId->installEventFilter(this);
+    if (parent)
+        parent->installEventFilter(this);
     connect(ui->lblSelectedId, &QLabel::linkActivated, this, &BacktestWindow::onLabelClicked);
 }
 
@@ -156,7 +158,7 @@ void BacktestWindow::loadSettings()
 
 // The Accumulate group is the main window's screener group too: the screener uses the
 // backtest's values from then on.
-void BacktestWindow::saveSettings()
+bool BacktestWindow::saveSettings()
 {
     QSettings settings(configPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("Accumulate/accumulate_MinVolume"), ui->accMinVolume->value());
@@ -188,6 +190,10 @@ void BacktestWindow::saveSettings()
     settings.setValue(QStringLiteral("BacktestSell/use_surge_sell"), ui->chkSurgeSell->isChecked());
     settings.setValue(QStringLiteral("BacktestSell/surge_sell_ratio"), ui->surgeRatioSpinBox->value());
     settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    emit settingsNotSaved();
+    return false;
 }
 
 BacktestSimulation::Parameters BacktestWindow::readParameters() const
@@ -367,6 +373,9 @@ void BacktestWindow::onLabelClicked()
 
 bool BacktestWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The opener's close (the program ending) closes this window the usual way.
+    if (event->type() == QEvent::Close && watched == parent())
+        close();
     // The event type first: the form is gone while the window's children are destroyed.
     if (event->type() == QEvent::MouseButtonRelease && ui && watched == ui->lblSelectedId
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !selectedUrl.isEmpty()) {

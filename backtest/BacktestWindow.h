@@ -23,7 +23,8 @@ class BacktestWindow;
 // It is lent the main window's filtered market and a name resolver; each run replays the
 // market as it was when the run started. The run goes day by day on the GUI thread and lets
 // the window breathe between days: a second start press meanwhile is ignored, and closing the
-// window stops the run at the next day boundary.
+// window stops the run at the next day boundary. It closes with the window that opened it, so
+// its settings are stored and its run stopped also when the program ends through that window.
 class BacktestWindow : public QMainWindow
 {
     Q_OBJECT
@@ -41,6 +42,11 @@ public slots:
     void onTableSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void onLabelClicked();
 
+signals:
+    // config.ini could not be written (a full disk, a read-only folder): the settings of this
+    // close or run start are lost.
+    void settingsNotSaved();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -49,7 +55,7 @@ private:
     void setupFrame();
     void setupTable();
     void loadSettings();
-    void saveSettings();
+    bool saveSettings();
     BacktestSimulation::Parameters readParameters() const;
     void generateReport();
     void writeTradeRow(int row, const BacktestTrade &trade);

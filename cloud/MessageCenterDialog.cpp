@@ -85,20 +85,22 @@ QStringList MessageCenterDialog::loadIdList(const QString &key)
     return settings.value(key).toStringList();
 }
 
-void MessageCenterDialog::appendIdToList(const QString &key, const QString &id)
+bool MessageCenterDialog::appendIdToList(const QString &key, const QString &id)
 {
     QSettings settings(configPath(), QSettings::IniFormat);
     QStringList ids = settings.value(key).toStringList();
     if (ids.contains(id, Qt::CaseSensitive))
-        return;
+        return true;
     ids << id;
     settings.setValue(key, ids);
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 void MessageCenterDialog::markAsRead(const QString &id)
 {
-    appendIdToList(QLatin1String(ReadKey), id);
+    if (!appendIdToList(QLatin1String(ReadKey), id))
+        emit stateNotSaved();
     emit messageStateChanged();
 }
 
@@ -109,6 +111,7 @@ void MessageCenterDialog::deleteNotice(const QString &id)
         card->hide();
         card->deleteLater();
     }
-    appendIdToList(QLatin1String(DeletedKey), id);
+    if (!appendIdToList(QLatin1String(DeletedKey), id))
+        emit stateNotSaved();
     emit messageStateChanged();
 }

@@ -25,11 +25,14 @@ public:
     // The id list stored in config.ini under `key`; empty when missing.
     static QStringList loadIdList(const QString &key);
     // Adds `id` to the list under `key` unless it stands there already (exact comparison)
-    // and writes the file at once; a present id leaves the file untouched.
-    static void appendIdToList(const QString &key, const QString &id);
+    // and writes the file at once; a present id leaves the file untouched. False when the
+    // file could not be written.
+    static bool appendIdToList(const QString &key, const QString &id);
 
 signals:
     void messageStateChanged();
+    // config.ini could not be written: the read or deleted mark is lost at the next start.
+    void stateNotSaved();
 
 private:
     void markAsRead(const QString &id);

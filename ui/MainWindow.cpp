@@ -191,6 +191,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     updateController = new UpdateController(this);
     noticeController = new NoticeController(ui->pbt_sysmessage, this);
+    connect(noticeController, &NoticeController::statusMessage, this, &MainWindow::showStatusMessage);
 }
 
 MainWindow::~MainWindow()

@@ -14,6 +14,9 @@ void MainWindow::on_pbt_backtest_clicked()
     if (!backtestWindow) {
         backtestWindow = new BacktestWindow(&filteredData, nameResolver, this);
         backtestWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(backtestWindow, &BacktestWindow::settingsNotSaved, this, [this] {
+            showStatusMessage(QStringLiteral("回测设置无法保存到 config.ini"), 0, 8000);
+        });
     }
     backtestWindow->show();
     backtestWindow->raise();

@@ -48,5 +48,8 @@ void NoticeController::openMessageCenter()
     MessageCenterDialog dialog(noticeList, window);
     connect(&dialog, &MessageCenterDialog::messageStateChanged, this,
             &NoticeController::fetchSystemNotices);
+    connect(&dialog, &MessageCenterDialog::stateNotSaved, this, [this] {
+        emit statusMessage(QStringLiteral("通知的已读或删除状态无法保存到 config.ini"), 0, 8000);
+    });
     dialog.exec();
 }

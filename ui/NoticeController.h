@@ -29,6 +29,9 @@ public slots:
     void fetchSystemNotices();
     void openMessageCenter();
 
+signals:
+    void statusMessage(const QString &text, int level, int ms);
+
 private:
     void onSystemNoticesReply(const BackendReply &reply);
     void showUnreadCount(int unread);

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QUrlQuery>
 
@@ -232,8 +233,15 @@ private slots:
         QVERIFY(UserManager::instance()->sessionToken.isEmpty());
     }
 
+    // The session is kept in config.ini and nowhere else: no message of the login or of the
+    // session check carries the token.
     void phoneLoginStoresTheSession()
     {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
+        const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         LoginDialog dialog;
         dialog.show();
         const QString code = sendCode(dialog, "phoneEdit", "sendCodeBtn", "13800000003");
@@ -258,6 +266,8 @@ private slots:
         UserManager::instance()->autoLogin(session->userId, session->sessionToken);
         QVERIFY(checked.wait(20000));
         QCOMPARE(checked.first().first().toBool(), true);
+        QVERIFY(!session->sessionToken.isEmpty());
+        QVERIFY2(!messages.join('\n').contains(session->sessionToken), qPrintable(messages.join('\n')));
     }
 
     // A first WeChat login binds a phone number; the next one logs in silently with it.

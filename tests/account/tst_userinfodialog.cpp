@@ -7,9 +7,12 @@
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
@@ -168,6 +171,38 @@ private slots:
         // Only the session leaves config.ini.
         QCOMPARE(QSettings(configPath(), QSettings::IniFormat).value("SearchHistory/history").toStringList(),
                  QStringList{"AK"});
+    }
+
+    // A session that cannot be removed from config.ini would log the next start in again: the
+    // logout is refused with a warning, and nothing restarts or quits.
+    void logoutThatCannotBeSavedIsRefused()
+    {
+        server.route("GET", "/1/users/u1", HttpTestServer::Response(200, "{}"));
+        const QString config = configPath();
+        QVERIFY(QFile::remove(config));
+        QVERIFY(QDir().mkpath(config));
+        const auto restore = qScopeGuard([config] { QDir(config).removeRecursively(); });
+        bool ended = false;
+        AppLifecycle::setStartHook([&](const QString &, const QStringList &) { return ended = true; });
+        AppLifecycle::setQuitHook([&](int) { ended = true; });
+        UserInfoDialog dialog;
+
+        QStringList texts;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&texts] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->button(texts.size() == 1 ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(5);
+        dialog.findChild<QPushButton *>("pbt_logout")->click();
+
+        QCOMPARE(texts, QStringList({QStringLiteral("确定要退出当前登录账号吗？"),
+                                     QStringLiteral("退出登录失败：无法写入 config.ini，登录信息仍保存在本机。")}));
+        QVERIFY(!ended);
+        QCOMPARE(UserManager::instance()->sessionToken, QStringLiteral("tok"));
+        QVERIFY(dialog.result() != QDialog::Accepted);
     }
 
     void accountButtonOpensTheUserCentre()

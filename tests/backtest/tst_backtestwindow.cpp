@@ -158,6 +158,7 @@ private slots:
     void sortRule();
     void selectedItemOpensItsPage_data();
     void selectedItemOpensItsPage();
+    void closingDuringARunStopsIt_data();
     void closingDuringARunStopsIt();
     void deletedDuringARun();
     void startPressedDuringARunIsIgnored();
@@ -397,22 +398,38 @@ void TestBacktestWindow::selectedItemOpensItsPage()
 
 // The run lets events through between days; closing the window then ends the run at the next
 // day boundary, stores the settings as any close does, and the window goes as it should.
+void TestBacktestWindow::closingDuringARunStopsIt_data()
+{
+    QTest::addColumn<bool>("closeOpener");
+    QTest::newRow("the window closed") << false;
+    QTest::newRow("the window that opened it closed") << true;
+}
+
 void TestBacktestWindow::closingDuringARunStopsIt()
 {
+    QFETCH(bool, closeOpener);
     const KLineDataMap market = reportMarket({"1", "2", "3", "4"});
-    QPointer<BacktestWindow> window = makeWindow(&market, 30).release();
+    QWidget opener;
+    QPointer<BacktestWindow> window = new BacktestWindow(&market, &resolver, &opener);
+    setControl(window, "startDateEdit", signalDay());
+    setControl(window, "endDateEdit", signalDay());
+    setControl(window, "holdDaysSpinBox", 30);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     int daysBeforeClose = -1;
     QTimer::singleShot(0, window, [&] {
         daysBeforeClose = child<QProgressBar>(window, "progressBar")->value();
         setControl(window, "accMinVolume", 77);
-        window->close();
+        if (closeOpener)
+            opener.close();
+        else
+            window->close();
     });
     startRun(window);
 
     QCOMPARE(daysBeforeClose, 1);
     QVERIFY(window); // deleted only once back in the event loop
+    QVERIFY(!window->isVisible());
     QVERIFY(!window->isRunning());
     QVERIFY(window->lastTrades().isEmpty());
     QCOMPARE(child<QProgressBar>(window, "progressBar")->value(), 1);

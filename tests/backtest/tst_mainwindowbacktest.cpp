@@ -6,8 +6,11 @@
 #include "backtest/BacktestWindow.h"
 #include "ui/MainWindow.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -83,6 +86,28 @@ private slots:
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("★ 蝴蝶刀 | 渐变之色 (崭新出厂)"));
         QCOMPARE(table->item(0, 8)->text(), QStringLiteral("持仓中"));
+    }
+
+    // The program ends through the main window: the backtest window closes with it, the usual
+    // way, and a settings file that cannot be written is said in the main window's status bar.
+    void closesWithTheMainWindowAndSaysAFailedSave()
+    {
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        window.show();
+        pressBacktest(window);
+        QPointer<BacktestWindow> backtest = backtestWindows(window).first();
+        QVERIFY(QFile::remove(MarketFixture::configFilePath()));
+        QVERIFY(QDir().mkpath(MarketFixture::configFilePath()));
+        const auto restore = qScopeGuard([] { QDir(MarketFixture::configFilePath()).removeRecursively(); });
+
+        window.close();
+        QVERIFY(!backtest->isVisible());
+        QTRY_VERIFY(!backtest);
+        const auto *status = window.findChild<QLabel *>(QStringLiteral("statusMessageLabel"));
+        QCOMPARE(status->text(), QStringLiteral("回测设置无法保存到 config.ini"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
     }
 };
 

@@ -7,12 +7,15 @@
 #include "tests/support/ServicesIni.h"
 #include "ui/NoticeController.h"
 
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -317,6 +320,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(button.text(), QStringLiteral("通知 (1)"), 10000);
         QCOMPARE(controller.notices().size(), 2);
         QVERIFY(!window.findChild<MessageCenterDialog *>()); // destroyed after its run
+    }
+
+    // A read or deleted mark that config.ini cannot keep is said in the window's status bar.
+    void unsavedChangeIsSaid()
+    {
+        server.routeSequence("GET", NoticePath,
+                             {HttpTestServer::Response(200, threeNotices())}, ActiveQuery);
+        QWidget window;
+        QPushButton button(QStringLiteral("通知"), &window);
+        NoticeController controller(&button, &window);
+        QVERIFY(waitForReply(controller));
+        QSignalSpy said(&controller, &NoticeController::statusMessage);
+        const QString config = configPath();
+        QVERIFY(QFile::remove(config));
+        QVERIFY(QDir().mkpath(config));
+        const auto restore = qScopeGuard([config] { QDir(config).removeRecursively(); });
+
+        QTimer::singleShot(0, this, [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<MessageCenterDialog *>(widget)) {
+                    cardFor(*dialog, QStringLiteral("n1"))->findChild<QPushButton *>(QStringLiteral("markReadButton"))->click();
+                    cardFor(*dialog, QStringLiteral("n3"))->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+                    dialog->findChild<QPushButton *>(QStringLiteral("pbt_close"))->click();
+                }
+            }
+        });
+        button.click();
+        QCOMPARE(said.count(), 2);
+        for (const QList<QVariant> &message : said)
+            QCOMPARE(message, QVariantList({QStringLiteral("通知的已读或删除状态无法保存到 config.ini"), 0, 8000}));
     }
 };
 

@@ -17,7 +17,8 @@
 // port the system chooses, that answers what the program sends to the backend, the bucket and
 // the AI service, so the program can be tried without the real services. It is not the real
 // service: it keeps its state in memory (files, where a service needs them, in stateDir()),
-// accepts any SMS code it printed, and checks nothing but the backend's two key headers.
+// accepts the SMS code it printed last for a number, and checks nothing but the backend's two
+// key headers.
 //
 // Each service adds its routes in a file of its own in this folder: write an install function
 // and register it with TREVANO_STANDIN_SERVICE (see README.md). The install function adds
