@@ -9,7 +9,6 @@
 #include "cloud/TransferSlot.h"
 #include "data/ConfigPath.h"
 #include "data/FavoriteManager.h"
-#include "data/GoodsCacheManager.h"
 #include "data/GoodsNameResolver.h"
 #include "data/ItemCategoryIndex.h"
 #include "data/KlineAnalysis.h"
@@ -133,15 +132,18 @@ QHBoxLayout *createButtonLayout(QAbstractButton *button)
 
 } // namespace
 
+// The market file and the item names are read on other threads while the window is built,
+// from before its first widget: making that widget sets up the style and fonts.
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(MarketRead::started(marketFilePath()), parent)
+{
+}
+
+MainWindow::MainWindow(std::unique_ptr<MarketRead> read, QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , marketRead(std::move(read))
 {
-    // The market file and the item names are read on other threads while the window is built.
-    goodsCache = new GoodsCacheManager(this);
-    marketRead = std::make_unique<MarketRead>();
-    marketRead->start(marketFilePath(), goodsCache);
-
     ui->setupUi(this);
     setupStatusBar();
 
@@ -604,7 +606,7 @@ void MainWindow::loadData()
     const bool downloaded = marketDownload && marketDownload->takeDownloadedMarket(loaded);
     // Construction started the read already; a reload starts it here.
     if (!marketRead->isStarted())
-        marketRead->start(downloaded ? QString() : marketFilePath(), goodsCache);
+        marketRead->start(downloaded ? QString() : marketFilePath());
     KLineDataMap read;
     QList<GoodsInfo> goods;
     const bool fileRead = marketRead->finish(read, goods);

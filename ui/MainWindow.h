@@ -19,7 +19,6 @@ class BacktestWindow;
 class CustomFilterAnalyzer;
 class FavoriteManager;
 class FavoritesUploader;
-class GoodsCacheManager;
 class GoodsNameResolver;
 class HelpDialog;
 class IAnalyzer;
@@ -99,6 +98,9 @@ private slots:
     void on_pbt_userinfo_clicked(); // MainWindowUserInfo.cpp
 
 private:
+    // Takes over a read of the market file and the names that is already under way.
+    MainWindow(std::unique_ptr<MarketRead> read, QWidget *parent);
+
     // Frame
     void setupStatusBar();
     void setupWindowFrame();
@@ -181,7 +183,6 @@ private:
     ParamDialog *paramDialog = nullptr;
     QPointer<BacktestWindow> backtestWindow; // at most one; it deletes itself when closed
     std::unique_ptr<ItemCategoryIndex> categoryIndex;
-    GoodsCacheManager *goodsCache = nullptr;
     std::unique_ptr<MarketRead> marketRead;
     bool constructing = true; // the first load shows the first row's chart a moment later
 

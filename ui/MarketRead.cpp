@@ -1,6 +1,5 @@
 #include "ui/MarketRead.h"
 
-#include "data/GoodsCacheManager.h"
 #include "data/KlineCache.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,12 +9,19 @@ MarketRead::MarketRead()
     readers.setMaxThreadCount(2);
 }
 
-void MarketRead::start(const QString &marketPath, const GoodsCacheManager *names)
+std::unique_ptr<MarketRead> MarketRead::started(const QString &marketPath)
 {
-    goodsRead = QtConcurrent::run(&readers, [names] {
+    auto read = std::make_unique<MarketRead>();
+    read->start(marketPath);
+    return read;
+}
+
+void MarketRead::start(const QString &marketPath)
+{
+    goodsRead = QtConcurrent::run(&readers, [this] {
         QList<GoodsInfo> goods;
         QString lastUpdate;
-        names->loadGoodsCache(goods, lastUpdate);
+        names.loadGoodsCache(goods, lastUpdate);
         return goods;
     });
     marketRead = QtConcurrent::run(&readers, [marketPath] {
@@ -23,14 +29,14 @@ void MarketRead::start(const QString &marketPath, const GoodsCacheManager *names
         market.read = !marketPath.isEmpty() && loadKlineCache(marketPath, market.data);
         return market;
     });
-    started = true;
+    running = true;
 }
 
 bool MarketRead::finish(KLineDataMap &market, QList<GoodsInfo> &goods)
 {
-    if (!started)
+    if (!running)
         return false;
-    started = false;
+    running = false;
     goods = goodsRead.result();
     goodsRead = {};
     Market result = marketRead.result();
