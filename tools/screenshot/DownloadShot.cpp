@@ -60,7 +60,7 @@ bool saveMarketDownload(QWidget &window, const QDir &dir)
         return false;
     }
     QTest::qWait(400);
-    const QString path = dir.filePath(QStringLiteral("09-market-download.png"));
+    const QString path = dir.filePath(QStringLiteral("10-market-download.png"));
     if (!window.grab().save(path)) {
         err << "trevano-screenshot: cannot write " << path << "\n";
         return false;

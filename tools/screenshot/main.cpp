@@ -41,7 +41,7 @@
 //   20-update-dialog.png, 21-update-download.png  the update dialog offering a sample version,
 //                            and downloading it;
 //   22-message-centre.png   the message centre with three sample notices, one of them read;
-//   09-market-download.png  "数据更新" pressed: a newer market file coming in, at 42 %;
+//   10-market-download.png  "数据更新" pressed: a newer market file coming in, at 42 %;
 //   30-login-phone.png, 31-login-wechat.png, 32-user-centre.png  the login dialog's phone page
 //                            (a code sent) and WeChat page, and the user centre after that
 //                            login, against an in-process stand-in backend.
