@@ -90,6 +90,22 @@ class TestNotices : public QObject
 private:
     HttpTestServer server;
 
+    // The message centre runs modally: once it is up, marks n1 read, deletes n3 and closes it.
+    void markN1DeleteN3OnceUp(bool *acted)
+    {
+        QTimer::singleShot(0, this, [acted] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<MessageCenterDialog *>(widget);
+                if (!dialog)
+                    continue;
+                cardFor(*dialog, QStringLiteral("n1"))->findChild<QPushButton *>(QStringLiteral("markReadButton"))->click();
+                cardFor(*dialog, QStringLiteral("n3"))->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+                *acted = true;
+                dialog->findChild<QPushButton *>(QStringLiteral("pbt_close"))->click();
+            }
+        });
+    }
+
     // Waits for the controller's next reply to be handled.
     static bool waitForReply(NoticeController &controller)
     {
@@ -291,8 +307,23 @@ private slots:
         QCOMPARE(card.findChild<QLabel *>(QStringLiteral("contentLabel"))->text(), content);
     }
 
+    void changeInTheMessageCentreFetchesAgain_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("countAfter");
+        QTest::addColumn<int>("noticesAfter");
+        QTest::addColumn<int>("said");
+        QTest::newRow("kept in config.ini") << true << QStringLiteral("通知 (1)") << 2 << 0;
+        // A read or deleted mark that config.ini cannot keep is said, once per change.
+        QTest::newRow("config.ini not writable") << false << QStringLiteral("通知 (3)") << 3 << 2;
+    }
+
     void changeInTheMessageCentreFetchesAgain()
     {
+        QFETCH(bool, writable);
+        QFETCH(QString, countAfter);
+        QFETCH(int, noticesAfter);
+        QFETCH(int, said);
         server.routeSequence("GET", NoticePath,
                              {HttpTestServer::Response(200, threeNotices())}, ActiveQuery);
         QWidget window;
@@ -300,55 +331,27 @@ private slots:
         NoticeController controller(&button, &window);
         QVERIFY(waitForReply(controller));
         QCOMPARE(button.text(), QStringLiteral("通知 (3)"));
-
-        // The dialog runs modally; act in it once it is up, then close it.
-        bool acted = false;
-        QTimer::singleShot(0, this, [&acted] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<MessageCenterDialog *>(widget);
-                if (!dialog)
-                    continue;
-                cardFor(*dialog, QStringLiteral("n1"))->findChild<QPushButton *>(QStringLiteral("markReadButton"))->click();
-                cardFor(*dialog, QStringLiteral("n3"))->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
-                acted = true;
-                dialog->findChild<QPushButton *>(QStringLiteral("pbt_close"))->click();
-            }
+        QSignalSpy messages(&controller, &NoticeController::statusMessage);
+        const QString config = configPath();
+        if (!writable) {
+            QVERIFY(QFile::remove(config));
+            QVERIFY(QDir().mkpath(config));
+        }
+        const auto restore = qScopeGuard([config, writable] {
+            if (!writable)
+                QDir(config).removeRecursively();
         });
+
+        bool acted = false;
+        markN1DeleteN3OnceUp(&acted);
         button.click();
         QVERIFY(acted);
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() >= 3, 10000); // one query per change
-        QTRY_COMPARE_WITH_TIMEOUT(button.text(), QStringLiteral("通知 (1)"), 10000);
-        QCOMPARE(controller.notices().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(button.text(), countAfter, 10000);
+        QCOMPARE(controller.notices().size(), noticesAfter);
         QVERIFY(!window.findChild<MessageCenterDialog *>()); // destroyed after its run
-    }
-
-    // A read or deleted mark that config.ini cannot keep is said in the window's status bar.
-    void unsavedChangeIsSaid()
-    {
-        server.routeSequence("GET", NoticePath,
-                             {HttpTestServer::Response(200, threeNotices())}, ActiveQuery);
-        QWidget window;
-        QPushButton button(QStringLiteral("通知"), &window);
-        NoticeController controller(&button, &window);
-        QVERIFY(waitForReply(controller));
-        QSignalSpy said(&controller, &NoticeController::statusMessage);
-        const QString config = configPath();
-        QVERIFY(QFile::remove(config));
-        QVERIFY(QDir().mkpath(config));
-        const auto restore = qScopeGuard([config] { QDir(config).removeRecursively(); });
-
-        QTimer::singleShot(0, this, [] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *dialog = qobject_cast<MessageCenterDialog *>(widget)) {
-                    cardFor(*dialog, QStringLiteral("n1"))->findChild<QPushButton *>(QStringLiteral("markReadButton"))->click();
-                    cardFor(*dialog, QStringLiteral("n3"))->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
-                    dialog->findChild<QPushButton *>(QStringLiteral("pbt_close"))->click();
-                }
-            }
-        });
-        button.click();
-        QCOMPARE(said.count(), 2);
-        for (const QList<QVariant> &message : said)
+        QCOMPARE(messages.count(), said);
+        for (const QList<QVariant> &message : messages)
             QCOMPARE(message, QVariantList({QStringLiteral("通知的已读或删除状态无法保存到 config.ini"), 0, 8000}));
     }
 };
