@@ -85,12 +85,7 @@ TREVANO_BENCH(download)
     QByteArray served;
     {
         const SampleMarket::Market market = benchMarket(options);
-        const QString servedPath = workDir.filePath(QStringLiteral("served.bin"));
-        KlineCacheWriter::saveMarketFile(servedPath, market.data);
-        QFile file(servedPath);
-        file.open(QIODevice::ReadOnly);
-        served = file.readAll();
-        QFile::remove(servedPath);
+        served = KlineCacheWriter::marketFile(KlineCacheWriter::entriesOf(market.data));
         GoodsCacheWriter::save(workDir.filePath(QStringLiteral("goods_cache_clean.json")), market.goods,
                                QStringLiteral("bench"));
         KLineDataMap small;

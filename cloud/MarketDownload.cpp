@@ -1,6 +1,7 @@
 #include "cloud/MarketDownload.h"
 
 #include "cloud/TransferSlot.h"
+#include "data/DataUpdateChecker.h"
 #include "data/KlineCache.h"
 #include "platform/ReplaceFile.h"
 
@@ -48,19 +49,18 @@ QString MarketDownload::partFilePath(const QString &marketFilePath)
 
 MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString &marketFilePath)
 {
-    if (isRunning() || transfer->isBusy())
+    // The download holds the slot while its reply lives, so a busy slot covers a running download.
+    if (transfer->isBusy())
         return Busy;
 
     marketPath = marketFilePath;
     QDir().mkpath(QFileInfo(marketPath).absolutePath());
-    if (partFile.isOpen())
-        partFile.close();
     partFile.setFileName(partFilePath(marketPath));
     if (!partFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return CannotSave;
     writeFailed = false;
     modified = QDateTime();
-    releaseCheckedMarket();
+    checkedMarket.reset();
 
     reply = network->get(QNetworkRequest(url));
     reply->setReadBufferSize(ReadBufferBytes);
@@ -105,14 +105,10 @@ void MarketDownload::onFinished()
     done->deleteLater();
 
     const bool ok = transferred && !writeFailed && completePartFile();
-    if (ok) {
-        const QByteArray header = done->rawHeader("Last-Modified");
-        modified = header.isEmpty()
-                       ? QDateTime()
-                       : QDateTime::fromString(QString::fromLatin1(header), Qt::RFC2822Date);
-    } else {
+    if (ok)
+        modified = DataUpdateChecker::lastModified(*done);
+    else
         discardPartFile();
-    }
     emit finished(ok);
 }
 
@@ -124,27 +120,21 @@ bool MarketDownload::completePartFile()
         return false;
     // Known good only when the program's own reader takes it whole: header and every record.
     // What it read is kept for the reload, which then need not read the file a second time.
-    if (!loadKlineCache(partFile.fileName(), checkedMarket) || !replaceFile(partFile.fileName(), marketPath)) {
-        releaseCheckedMarket();
+    checkedMarket.emplace();
+    if (!loadKlineCache(partFile.fileName(), *checkedMarket) || !replaceFile(partFile.fileName(), marketPath)) {
+        checkedMarket.reset();
         return false;
     }
-    hasCheckedMarket = true;
     return true;
 }
 
 bool MarketDownload::takeCheckedMarket(KLineDataMap &market)
 {
-    if (!hasCheckedMarket)
+    if (!checkedMarket)
         return false;
-    market.swap(checkedMarket);
-    releaseCheckedMarket();
+    market.swap(*checkedMarket);
+    checkedMarket.reset();
     return true;
-}
-
-void MarketDownload::releaseCheckedMarket()
-{
-    checkedMarket = KLineDataMap();
-    hasCheckedMarket = false;
 }
 
 void MarketDownload::discardPartFile()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -40,7 +42,6 @@ public:
     void setTimeLimit(int ms) { timeLimitMs = ms; }
 
     StartResult start(const QUrl &url, const QString &marketFilePath);
-    bool isRunning() const { return !reply.isNull(); }
 
     // The reply's Last-Modified of the last successful download; invalid when it had none.
     QDateTime lastModified() const { return modified; }
@@ -64,7 +65,6 @@ private:
     void onTimeout();
     bool completePartFile();
     void discardPartFile();
-    void releaseCheckedMarket();
 
     QNetworkAccessManager *network = nullptr;
     TransferSlot *transfer = nullptr;
@@ -74,7 +74,6 @@ private:
     QString marketPath;
     bool writeFailed = false;
     QDateTime modified;
-    KLineDataMap checkedMarket;
-    bool hasCheckedMarket = false;
+    std::optional<KLineDataMap> checkedMarket; // from the last good download until taken
     int timeLimitMs = DefaultTimeLimitMs;
 };

@@ -1,13 +1,16 @@
 #include "data/DataUpdateChecker.h"
 
+#include "platform/ReplaceFile.h"
+
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QtEndian>
 
-DataUpdateChecker::DataUpdateChecker(QObject *parent)
+DataUpdateChecker::DataUpdateChecker(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
+    , network(network)
 {
 }
 
@@ -19,18 +22,22 @@ QByteArray DataUpdateChecker::stampBytes(qint64 secondsSinceEpoch)
     return bytes;
 }
 
+QDateTime DataUpdateChecker::lastModified(const QNetworkReply &reply)
+{
+    return QDateTime::fromString(QString::fromLatin1(reply.rawHeader("Last-Modified")), Qt::RFC2822Date);
+}
+
 bool DataUpdateChecker::readStamp(QDateTime &stamp) const
 {
     QFile file(stampPath);
     if (stampPath.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() != StampSize)
         return false;
     const QByteArray bytes = file.read(StampSize);
-    file.close();
     if (bytes.size() != StampSize)
         return false;
     const qint64 seconds = qFromLittleEndian<qint64>(bytes.constData());
-    const quint32 checkWord = qFromLittleEndian<quint32>(bytes.constData() + 8);
-    if ((quint32(quint64(seconds)) ^ StampMask) != checkWord)
+    // Good only when it is byte for byte what writing that stamp gives: the check word agrees.
+    if (bytes != stampBytes(seconds))
         return false;
     const QDateTime read = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
     if (!read.isValid())
@@ -41,18 +48,9 @@ bool DataUpdateChecker::readStamp(QDateTime &stamp) const
 
 bool DataUpdateChecker::writeStamp(const QDateTime &stamp) const
 {
-    if (!stamp.isValid() || stampPath.isEmpty())
-        return false;
     // Written aside and renamed into place: a failed write never leaves half a stamp.
-    QSaveFile file(stampPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = stampBytes(stamp.toSecsSinceEpoch());
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return stamp.isValid() && !stampPath.isEmpty()
+        && writeFileWhole(stampPath, stampBytes(stamp.toSecsSinceEpoch()));
 }
 
 QDateTime DataUpdateChecker::localStampTime() const
@@ -65,8 +63,9 @@ QDateTime DataUpdateChecker::localStampTime() const
 
 void DataUpdateChecker::check(std::function<void(DataStatus)> done)
 {
-    // Without an address there is nothing to ask, whatever the stamp says.
-    if (!url_.isValid() || url_.isEmpty()) {
+    // Without an address (or a network to ask it through) there is nothing to ask, whatever
+    // the stamp says.
+    if (!network || !url_.isValid() || url_.isEmpty()) {
         done(CheckFailed);
         return;
     }
@@ -79,23 +78,16 @@ void DataUpdateChecker::check(std::function<void(DataStatus)> done)
     QNetworkRequest request(url_);
     // A server that accepts the connection and never answers must not keep the check open.
     request.setTransferTimeout(checkTimeoutMs);
-    QNetworkReply *reply = manager.head(request);
+    QNetworkReply *reply = network->head(request);
+    // Freed also when this checker goes first and its handler below is disconnected.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(reply, &QNetworkReply::finished, this, [reply, stamp, done] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
+        // An error reply, or one without a usable Last-Modified, fails the check.
+        const QDateTime modified =
+            reply->error() == QNetworkReply::NoError ? lastModified(*reply) : QDateTime();
+        if (!modified.isValid())
             done(CheckFailed);
-            return;
-        }
-        const QByteArray header = reply->rawHeader("Last-Modified");
-        if (header.isEmpty()) {
-            done(CheckFailed);
-            return;
-        }
-        const QDateTime modified = QDateTime::fromString(QString::fromLatin1(header), Qt::RFC2822Date);
-        if (!modified.isValid()) {
-            done(CheckFailed);
-            return;
-        }
-        done(stamp < modified ? UpdateAvailable : UpToDate);
+        else
+            done(stamp < modified ? UpdateAvailable : UpToDate);
     });
 }

@@ -3,12 +3,14 @@
 #include "data/DataStatus.h"
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
 
 // Tells whether the bucket holds a newer market file than the one last downloaded, without
 // downloading it: a HEAD request for the file, its Last-Modified compared with the local stamp
@@ -28,16 +30,17 @@ public:
     // A HEAD request that has not ended by then fails the check.
     static constexpr int DefaultCheckTimeoutMs = 30000;
 
-    explicit DataUpdateChecker(QObject *parent = nullptr);
+    // `network` sends the HEAD requests; reading and writing the stamp needs none.
+    explicit DataUpdateChecker(QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
 
     void setUrl(const QUrl &address) { url_ = address; }
     QUrl url() const { return url_; }
     void setStampPath(const QString &path) { stampPath = path; }
-    QString stampFilePath() const { return stampPath; }
     void setCheckTimeout(int ms) { checkTimeoutMs = ms; }
 
-    // Calls `done` exactly once: before returning when there is no usable address or no valid
-    // stamp (no request is sent then), otherwise from the reply handler on this thread.
+    // Calls `done` exactly once: before returning when there is no usable address or network,
+    // or no valid stamp (no request is sent then), otherwise from the reply handler on this
+    // thread.
     // Checks may overlap; each keeps its own reply, stamp and callback.
     void check(std::function<void(DataStatus)> done);
 
@@ -50,10 +53,12 @@ public:
 
     // The 12 bytes of the stamp file for `secondsSinceEpoch`.
     static QByteArray stampBytes(qint64 secondsSinceEpoch);
+    // The reply's Last-Modified; invalid when it is missing or does not read as an RFC 2822 date.
+    static QDateTime lastModified(const QNetworkReply &reply);
 
 private:
     QUrl url_;
     QString stampPath;
-    QNetworkAccessManager manager;
+    QNetworkAccessManager *network = nullptr;
     int checkTimeoutMs = DefaultCheckTimeoutMs;
 };

@@ -1,29 +1,18 @@
 #include "data/FavoriteManager.h"
 
 #include "data/DeviceId.h"
+#include "platform/ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-
-// Writes through a temporary file that replaces the old one only once it is complete, so a
-// crash or a full disk in the middle leaves the previous favorites intact.
-bool writeAtomically(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(content);
-    return file.commit();
-}
 
 } // namespace
 
@@ -44,7 +33,7 @@ FavoriteManager::FavoriteManager(const QString &filePath, QObject *parent)
     , path(filePath)
 {
     if (!QFile::exists(path))
-        writeAtomically(path, QJsonDocument(QJsonArray()).toJson());
+        writeFileWhole(path, QJsonDocument(QJsonArray()).toJson());
     load();
 }
 
@@ -104,5 +93,5 @@ bool FavoriteManager::save() const
         object.insert(QLatin1String("favoriteTime"), it->favoriteTime.toString(dateFormat));
         array.append(object);
     }
-    return writeAtomically(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    return writeFileWhole(path, QJsonDocument(array).toJson(QJsonDocument::Indented));
 }

@@ -187,7 +187,7 @@ MainWindow::MainWindow(std::unique_ptr<MarketRead> read, QWidget *parent)
     marketDownload = new MarketDownloadController(
         ui->pbt_download, networkManager, transferSlot,
         ServiceSettings().url(ServiceSettings::BucketBaseUrl, QStringLiteral("/upload/test.bin")),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), this);
+        marketFilePath(), this);
     connect(marketDownload, &MarketDownloadController::statusMessage, this, &MainWindow::showStatusMessage);
     connect(marketDownload, &MarketDownloadController::marketReplaced, this, &MainWindow::loadData);
 

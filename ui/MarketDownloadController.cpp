@@ -4,6 +4,7 @@
 #include "data/DataUpdateChecker.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -18,15 +19,14 @@ const char UpToDateText[] = "数据源已最新";
 
 MarketDownloadController::MarketDownloadController(QPushButton *button, QNetworkAccessManager *network,
                                                    TransferSlot *slot, const QUrl &marketUrl,
-                                                   const QString &dataFolder, QObject *parent)
+                                                   const QString &marketFilePath, QObject *parent)
     : QObject(parent)
     , button(button)
-    , folder(dataFolder)
+    , marketPath(marketFilePath)
 {
-    dataChecker = new DataUpdateChecker(this);
+    dataChecker = new DataUpdateChecker(network, this);
     dataChecker->setUrl(marketUrl);
-    QDir().mkpath(folder);
-    dataChecker->setStampPath(QDir(folder).filePath(QStringLiteral("kline_cache.timebin")));
+    dataChecker->setStampPath(QFileInfo(marketPath).dir().filePath(QStringLiteral("kline_cache.timebin")));
 
     marketDownload = new MarketDownload(network, slot, this);
     connect(marketDownload, &MarketDownload::progress, this, &MarketDownloadController::onDownloadProgress);
@@ -38,11 +38,6 @@ MarketDownloadController::MarketDownloadController(QPushButton *button, QNetwork
     connect(dataPollTimer, &QTimer::timeout, this, &MarketDownloadController::checkDataSilently);
     dataPollTimer->start(PollIntervalMs);
     checkDataSilently();
-}
-
-QString MarketDownloadController::marketFilePath() const
-{
-    return QDir(folder).filePath(QStringLiteral("kline_cache.bin"));
 }
 
 bool MarketDownloadController::takeDownloadedMarket(KLineDataMap &market)

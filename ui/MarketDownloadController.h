@@ -28,15 +28,16 @@ public:
     static constexpr int ReloadDelayMs = 100;
 
     // `marketUrl` is the market file on the bucket (empty when the bucket is not configured);
-    // the market file and its stamp live in `dataFolder`. Starts the poll and checks once.
+    // the download replaces `marketFilePath`, and the stamp lies beside it. Starts the poll
+    // and checks once.
     MarketDownloadController(QPushButton *button, QNetworkAccessManager *network, TransferSlot *slot,
-                             const QUrl &marketUrl, const QString &dataFolder,
+                             const QUrl &marketUrl, const QString &marketFilePath,
                              QObject *parent = nullptr);
 
     DataUpdateChecker *checker() const { return dataChecker; }
     MarketDownload *download() const { return marketDownload; }
     QTimer *pollTimer() const { return dataPollTimer; }
-    QString marketFilePath() const;
+    QString marketFilePath() const { return marketPath; }
     // After marketReplaced(): the new market as the download's check read it, once.
     bool takeDownloadedMarket(KLineDataMap &market);
 
@@ -62,7 +63,7 @@ private:
     void onDownloadFinished(bool ok);
 
     QPushButton *button = nullptr;
-    QString folder;
+    QString marketPath;
     DataUpdateChecker *dataChecker = nullptr;
     MarketDownload *marketDownload = nullptr;
     QTimer *dataPollTimer = nullptr;

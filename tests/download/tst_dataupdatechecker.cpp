@@ -4,6 +4,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
 
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -24,12 +25,13 @@ class TestDataUpdateChecker : public QObject
 private:
     QTemporaryDir dir;
     HttpTestServer server;
+    QNetworkAccessManager network;
 
     QString stampPath() const { return dir.filePath(QStringLiteral("kline_cache.timebin")); }
 
     DataUpdateChecker *newChecker(const QUrl &url)
     {
-        auto *checker = new DataUpdateChecker(this);
+        auto *checker = new DataUpdateChecker(&network, this);
         checker->setUrl(url);
         checker->setStampPath(stampPath());
         return checker;

@@ -22,12 +22,6 @@ QString appDataFile(const QString &name)
     return QFileInfo(MarketFixture::marketFilePath()).dir().filePath(name);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QStringList tableIds(const MainWindow &window)
 {
     const auto *table = child<QTableWidget>(window, "tableWidget");
@@ -100,7 +94,7 @@ private slots:
 
         button->click();
         QTRY_COMPARE_WITH_TIMEOUT(itemCount(window), QStringLiteral("3"), 20000);
-        QCOMPARE(fileBytes(MarketFixture::marketFilePath()), served);
+        QCOMPARE(readFixtureFile(MarketFixture::marketFilePath()), served);
         QCOMPARE(button->text(), QStringLiteral("数据源已最新"));
         const QStringList ids = tableIds(window);
         QVERIFY(!ids.isEmpty());
@@ -113,8 +107,8 @@ private slots:
     {
         MarketFixture fixture;
         prepare(fixture, "<html>maintenance</html>");
-        const QByteArray oldMarket = fileBytes(MarketFixture::marketFilePath());
-        const QByteArray oldStamp = fileBytes(appDataFile(QStringLiteral("kline_cache.timebin")));
+        const QByteArray oldMarket = readFixtureFile(MarketFixture::marketFilePath());
+        const QByteArray oldStamp = readFixtureFile(appDataFile(QStringLiteral("kline_cache.timebin")));
 
         MainWindow window;
         const QStringList idsBefore = tableIds(window);
@@ -124,8 +118,8 @@ private slots:
         QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
         QCOMPARE(itemCount(window), QStringLiteral("10"));
         QCOMPARE(tableIds(window), idsBefore);
-        QCOMPARE(fileBytes(MarketFixture::marketFilePath()), oldMarket);
-        QCOMPARE(fileBytes(appDataFile(QStringLiteral("kline_cache.timebin"))), oldStamp);
+        QCOMPARE(readFixtureFile(MarketFixture::marketFilePath()), oldMarket);
+        QCOMPARE(readFixtureFile(appDataFile(QStringLiteral("kline_cache.timebin"))), oldStamp);
     }
 };
 

@@ -43,12 +43,6 @@ QByteArray marketBytes(int items, double price)
     return KlineCacheWriter::marketFile(entries);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 HttpTestServer::Response modifiedAt(const QByteArray &date, const QByteArray &body = QByteArray())
 {
     HttpTestServer::Response response(200, body);
@@ -80,7 +74,6 @@ private:
     QByteArray newMarket = marketBytes(5, 20.0);
     QByteArray oldStamp;
 
-    QString folder() const { return dir->path(); }
     QString marketPath() const { return dir->filePath(QStringLiteral("kline_cache.bin")); }
     QString stampPath() const { return dir->filePath(QStringLiteral("kline_cache.timebin")); }
     QUrl marketUrl() const { return server.url(QStringLiteral("/upload/test.bin")); }
@@ -93,14 +86,14 @@ private:
             DataUpdateChecker stamp;
             stamp.setStampPath(stampPath());
             QVERIFY(stamp.writeStamp(QDateTime::fromString(QString::fromLatin1(OldDate), Qt::RFC2822Date)));
-            oldStamp = fileBytes(stampPath());
+            oldStamp = readFixtureFile(stampPath());
         }
     }
 
     void verifyOldFilesKept()
     {
-        QCOMPARE(fileBytes(marketPath()), oldMarket);
-        QCOMPARE(fileBytes(stampPath()), oldStamp);
+        QCOMPARE(readFixtureFile(marketPath()), oldMarket);
+        QCOMPARE(readFixtureFile(stampPath()), oldStamp);
         QVERIFY(!QFileInfo::exists(MarketDownload::partFilePath(marketPath())));
         QVERIFY(!QFileInfo(MarketDownload::partFilePath(marketPath())).isSymLink());
     }
@@ -119,7 +112,7 @@ private slots:
     {
         dir.reset(new QTemporaryDir);
         QVERIFY(dir->isValid());
-        oldStamp = "<missing>";
+        oldStamp.clear();
         server.clearRoutes();
         server.clearRequests();
     }
@@ -145,7 +138,7 @@ private slots:
         server.route("HEAD", "/upload/test.bin", head);
         QPushButton button(QStringLiteral("数据更新"));
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, marketUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         QTRY_COMPARE_WITH_TIMEOUT(button.text(), text, 20000);
         QVERIFY(controller.pollTimer()->isActive());
@@ -190,7 +183,7 @@ private slots:
         server.route("GET", "/upload/test.bin", modifiedAt(NewDate, newMarket));
         QPushButton button;
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, marketUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         QSignalSpy finished(controller.download(), &MarketDownload::finished);
 
@@ -218,7 +211,7 @@ private slots:
         serveNewer(modifiedAt(NewDate, newMarket));
         QPushButton button;
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, marketUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         QTRY_COMPARE_WITH_TIMEOUT(button.text(), NeedsUpdate, 20000);
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         QSignalSpy replaced(&controller, &MarketDownloadController::marketReplaced);
@@ -239,9 +232,9 @@ private slots:
         QCOMPARE(texts(messages).last(), QStringLiteral("数据更新完成。"));
         QCOMPARE(messages.last().at(1).toInt(), 2);
         QCOMPARE(button.text(), Latest);
-        QCOMPARE(fileBytes(marketPath()), newMarket);
+        QCOMPARE(readFixtureFile(marketPath()), newMarket);
         QVERIFY(!QFileInfo::exists(MarketDownload::partFilePath(marketPath())));
-        QCOMPARE(fileBytes(stampPath()),
+        QCOMPARE(readFixtureFile(stampPath()),
                  DataUpdateChecker::stampBytes(
                      QDateTime::fromString(QString::fromLatin1(NewDate), Qt::RFC2822Date).toSecsSinceEpoch()));
         QVERIFY(controller.pollTimer()->isActive());
@@ -266,12 +259,12 @@ private slots:
         serveNewer(modifiedAt(QByteArray(), newMarket));
         QPushButton button;
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, marketUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         QSignalSpy replaced(&controller, &MarketDownloadController::marketReplaced);
         controller.startDownload();
         QVERIFY(replaced.wait(20000));
-        QCOMPARE(fileBytes(marketPath()), newMarket);
-        QCOMPARE(fileBytes(stampPath()), oldStamp);
+        QCOMPARE(readFixtureFile(marketPath()), newMarket);
+        QCOMPARE(readFixtureFile(stampPath()), oldStamp);
     }
 
     // Nothing replaces the market file or the stamp unless the whole file is a good market.
@@ -321,7 +314,7 @@ private slots:
         }
         QPushButton button;
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, marketUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         controller.download()->setTimeLimit(timesOut ? 300 : 60000);
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         QSignalSpy finished(controller.download(), &MarketDownload::finished);
@@ -364,7 +357,7 @@ private slots:
         QFETCH(QString, text);
         QPushButton button;
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, QUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, QUrl(), marketPath());
         button.setText(QStringLiteral("before"));
         controller.onDownloadProgress(received, total);
         QCOMPARE(button.text(), text);
@@ -385,7 +378,7 @@ private slots:
 
         QPushButton button;
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, marketUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         FavoritesUploader uploader(&network, &slot, ServiceSettings(ini));
         QNetworkReply *upload = uploader.uploadIfChanged(favorites);
         QVERIFY(upload);
@@ -425,7 +418,7 @@ private slots:
             QObject window;
             auto *windowNetwork = new QNetworkAccessManager(&window);
             auto *slot = new TransferSlot(&window);
-            auto *controller = new MarketDownloadController(&button, windowNetwork, slot, marketUrl(), folder(), &window);
+            auto *controller = new MarketDownloadController(&button, windowNetwork, slot, marketUrl(), marketPath(), &window);
             QCOMPARE(controller->download()->start(marketUrl(), marketPath()), MarketDownload::Started);
             QVERIFY(QFileInfo::exists(MarketDownload::partFilePath(marketPath())));
             QTRY_VERIFY_WITH_TIMEOUT(std::any_of(server.requests().cbegin(), server.requests().cend(),
@@ -442,13 +435,13 @@ private slots:
         QVERIFY(QDir().mkpath(MarketDownload::partFilePath(marketPath()))); // a folder in its place
         QPushButton button;
         TransferSlot slot;
-        MarketDownloadController controller(&button, &network, &slot, marketUrl(), folder());
+        MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         controller.startDownload();
         QCOMPARE(texts(messages), QStringList{QStringLiteral("源数据无法保存。")});
         QVERIFY(controller.pollTimer()->isActive());
         QVERIFY(!slot.isBusy());
-        QCOMPARE(fileBytes(marketPath()), oldMarket);
+        QCOMPARE(readFixtureFile(marketPath()), oldMarket);
     }
 
     // The stand-in's bucket, as scripts/run.sh starts it: a first download, then up to date;
@@ -466,7 +459,7 @@ private slots:
         TransferSlot slot;
         MarketDownloadController controller(
             &button, &network, &slot,
-            settings.url(ServiceSettings::BucketBaseUrl, QStringLiteral("/upload/test.bin")), folder());
+            settings.url(ServiceSettings::BucketBaseUrl, QStringLiteral("/upload/test.bin")), marketPath());
         QCOMPARE(button.text(), NeedsUpdate); // no stamp yet
         QSignalSpy replaced(&controller, &MarketDownloadController::marketReplaced);
         button.click();
@@ -484,8 +477,8 @@ private slots:
         QVERIFY(uploader.uploadIfChanged(favorites));
         QVERIFY(uploaded.wait(20000));
         QCOMPARE(uploaded.first().at(0).toBool(), true);
-        QCOMPARE(fileBytes(QDir(standin.stateDir()).filePath(QStringLiteral("bucket/FavorJson/favorites_standin.json"))),
-                 fileBytes(favorites));
+        QCOMPARE(readFixtureFile(QDir(standin.stateDir()).filePath(QStringLiteral("bucket/FavorJson/favorites_standin.json"))),
+                 readFixtureFile(favorites));
     }
 };
 
