@@ -28,10 +28,19 @@ QString ElidedLabel::oneLineText() const
     return line;
 }
 
+QRect ElidedLabel::textRect() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QString ElidedLabel::elided(const QString &line) const
+{
+    return fontMetrics().elidedText(line, Qt::ElideRight, qMax(0, textRect().width()));
+}
+
 QString ElidedLabel::shownText() const
 {
-    const int room = contentsRect().width() - 2 * margin();
-    return fontMetrics().elidedText(oneLineText(), Qt::ElideRight, qMax(0, room));
+    return elided(oneLineText());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -47,14 +56,13 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     drawFrame(&painter);
-    const QString shown = shownText();
     const QString whole = oneLineText();
+    const QString shown = elided(whole);
     // Set while painting: text() is not virtual, so this is the first moment a new text or
     // width is known for certain. Changing the tooltip repaints nothing.
     const QString tip = shown == whole ? QString() : whole;
     if (toolTip() != tip)
         setToolTip(tip);
-    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    style()->drawItemText(&painter, room, int(QStyle::visualAlignment(layoutDirection(), alignment())),
+    style()->drawItemText(&painter, textRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
                           palette(), isEnabled(), shown, foregroundRole());
 }

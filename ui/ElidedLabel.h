@@ -23,4 +23,6 @@ protected:
 
 private:
     QString oneLineText() const;
+    QRect textRect() const;                    // the contents less the label's margin
+    QString elided(const QString &line) const; // `line` cut to textRect()'s width
 };

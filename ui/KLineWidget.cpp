@@ -615,18 +615,14 @@ void KLineWidget::placeTag(QCPItemText *tag, double x, double y)
     // Where it would be drawn: the tag's own anchors measure its text and padding.
     const double left = tag->left->pixelPosition().x();
     const double width = tag->right->pixelPosition().x() - left;
-    const double anchor = tag->position->pixelPosition().x();
-    const double inside = qMax(0.0, qMin(left, form->customPlot->width() - width));
+    const double inside = qBound(0.0, left, form->customPlot->width() - width);
     if (inside == left)
         return;
-    // Moved by as many pixels as it sticks out, in the position's own kind of coordinate.
-    const double pixel = anchor + (inside - left);
-    if (tag->position->typeX() == QCPItemPosition::ptPlotCoords) {
-        tag->position->setCoords(tag->position->keyAxis()->pixelToCoord(pixel), y);
-    } else {
-        const QRect rect = tag->position->axisRect()->rect();
-        tag->position->setCoords((pixel - rect.left()) / rect.width(), y);
-    }
+    // Moved by as many pixels as it sticks out; QCustomPlot turns the pixel back into the
+    // position's own kind of coordinate. y is set again as given: the way through pixels and
+    // back may change its last digits.
+    tag->position->setPixelPosition(tag->position->pixelPosition() + QPointF(inside - left, 0));
+    tag->position->setCoords(tag->position->key(), y);
 }
 
 void KLineWidget::updateVisibleMarkers()

@@ -177,10 +177,9 @@ MainWindow::MainWindow(std::unique_ptr<MarketRead> read, QWidget *parent)
     setupSelectionPanel();
     connectAnalyzers();
     setupTitle();
-    // The first run inside loadData happens before the analysis popup sets the analysis id,
+    // The first load's run happens before the analysis popup sets the analysis id,
     // so it reads the id as 0: the volume rank.
-    loadData();
-    constructing = false;
+    loadMarket(true);
     setupAnalysisPopup();
 
     // Market-file check, 30-minute poll and download; the download shares the transfer slot.
@@ -601,6 +600,11 @@ QString MainWindow::marketFilePath()
 
 void MainWindow::loadData()
 {
+    loadMarket(false);
+}
+
+void MainWindow::loadMarket(bool starting)
+{
     // A finished download hands over the market as its check read it: no second read.
     KLineDataMap loaded;
     const bool downloaded = marketDownload && marketDownload->takeDownloadedMarket(loaded);
@@ -628,7 +632,7 @@ void MainWindow::loadData()
     // While the window is built nothing else can reach the index, so the first table need not
     // wait for it; the counts follow the run.
     QFuture<void> categories;
-    if (constructing) {
+    if (starting) {
         categories = QtConcurrent::run([this] { categoryIndex->build(allData); });
     } else {
         categoryIndex->build(allData);
@@ -639,7 +643,7 @@ void MainWindow::loadData()
     showDataTimeRange();
     buildParamPanel(VolumeRankAnalysis);
     on_pbt_applyparam_clicked();
-    if (!constructing) {
+    if (!starting) {
         if (ui->tableWidget->rowCount() > 0)
             selectionPanel->showRow(0);
         return;

@@ -126,6 +126,9 @@ private:
     void runCustomFilter();
 
     // Data loading and market filters
+    // loadData's work; `starting` for the constructor's first load, which builds the
+    // categories beside the first run and shows the first row's chart a moment later.
+    void loadMarket(bool starting);
     void rebuildFilteredData();
     const KLineDataMap &baseSetOf(int categoryId) const;
     void setupCategoryPopup();
@@ -184,7 +187,6 @@ private:
     QPointer<BacktestWindow> backtestWindow; // at most one; it deletes itself when closed
     std::unique_ptr<ItemCategoryIndex> categoryIndex;
     std::unique_ptr<MarketRead> marketRead;
-    bool constructing = true; // the first load shows the first row's chart a moment later
 
     // Selected item, favorites and search
     FavoriteManager *favoriteManager = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/MainWindowUi.h"
 
-#include "ui/ButtonWidth.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FallbackFont.h"
 
@@ -48,12 +47,10 @@ constexpr int PanelButtonLeastWidth = 75;
 constexpr int PanelButtonMostWidth = 100;
 
 // The buttons above the chart and the result table share one height; their width follows
-// their text once it is set (setPanelButtonWidth).
-void setPanelButtonSize(QPushButton *button, bool fixedHeight)
+// their text (setPanelButtonWidth).
+void setPanelButtonHeight(QPushButton *button, bool fixed)
 {
-    button->setMinimumWidth(PanelButtonLeastWidth);
-    button->setMaximumWidth(PanelButtonMostWidth);
-    if (fixedHeight)
+    if (fixed)
         button->setFixedHeight(PanelButtonHeight);
     else
         button->setMaximumHeight(PanelButtonHeight);
@@ -105,7 +102,7 @@ void MainWindow::setupUi(QMainWindow *window)
     window->setStatusBar(statusBar);
 
     retranslateUi(window);
-    for (QPushButton *button : {pbt_top_ai, pbt_kline_pop, pbt_kline_prev, pbt_kline_next})
+    for (QPushButton *button : {pbt_top_ai, pbt_favorite, pbt_kline_pop, pbt_kline_prev, pbt_kline_next})
         setPanelButtonWidth(button);
     QMetaObject::connectSlotsByName(window);
 }
@@ -294,8 +291,8 @@ void MainWindow::setupResultCard()
     label_selected_id->setStyleSheet(QStringLiteral("font: 12px \"宋体\", \"Noto Sans CJK SC\";"));
     pbt_top_ai = makeButton(frame_card_3, "pbt_top_ai", ":/res/AI.svg");
     pbt_favorite = makeButton(frame_card_3, "pbt_favorite", ":/res/favorite.svg");
-    setPanelButtonSize(pbt_top_ai, false);
-    setPanelButtonSize(pbt_favorite, false);
+    setPanelButtonHeight(pbt_top_ai, false);
+    setPanelButtonHeight(pbt_favorite, false);
     horizontalLayout->addWidget(label_selected_id, 9);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     horizontalLayout->addWidget(pbt_top_ai);
@@ -320,7 +317,7 @@ void MainWindow::setupChartCards()
                           0, 0, 1, 2);
     int column = 2;
     for (QPushButton *button : {pbt_kline_pop, pbt_kline_prev, pbt_kline_next}) {
-        setPanelButtonSize(button, true);
+        setPanelButtonHeight(button, true);
         gridLayout_6->addWidget(button, 0, column++);
     }
     verticalLayout_kline = new QVBoxLayout();
@@ -339,7 +336,12 @@ void MainWindow::setupChartCards()
 
 void MainWindow::setPanelButtonWidth(QPushButton *button)
 {
-    keepTextWidth(button, PanelButtonLeastWidth, PanelButtonMostWidth);
+    // Never less than the text, icon and the style's padding need: a layout short of room then
+    // squeezes the neighbours instead.
+    button->ensurePolished(); // the style sheet's font and padding
+    const int needed = button->sizeHint().width();
+    button->setMinimumWidth(qMax(PanelButtonLeastWidth, needed));
+    button->setMaximumWidth(qMax(PanelButtonMostWidth, needed));
 }
 
 void MainWindow::retranslateUi(QMainWindow *window)

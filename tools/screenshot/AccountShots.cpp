@@ -3,6 +3,7 @@
 #include "account/LoginDialog.h"
 #include "account/UserInfoDialog.h"
 #include "data/ServiceSettings.h"
+#include "tests/support/Child.h"
 #include "tools/standin/Standin.h"
 
 #include <QDesktopServices>
@@ -58,12 +59,6 @@ private:
     QByteArray saved;
     bool hadFile = false;
 };
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
 
 bool messageBecomes(LoginDialog &dialog, const QString &text)
 {

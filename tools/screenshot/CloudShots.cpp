@@ -4,35 +4,24 @@
 #include "cloud/UpdateDialog.h"
 #include "cloud/UpdateManager.h"
 
-#include <QDir>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 namespace {
 
-bool grabTo(QWidget &dialog, QWidget &window, const QDir &dir, const QString &file)
+bool grabTo(QWidget &dialog, QWidget &window, const SaveShot &save, const QString &file)
 {
     dialog.move(window.geometry().center() - dialog.rect().center());
     dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        return false;
-    QTest::qWait(400);
-    const QString path = dir.filePath(file);
-    if (!dialog.grab().save(path)) {
-        QTextStream(stderr) << "trevano-screenshot: cannot write " << path << "\n";
-        return false;
-    }
-    QTextStream(stdout) << path << "\n";
-    return true;
+    return QTest::qWaitForWindowExposed(&dialog) && save(dialog, file);
 }
 
 } // namespace
 
-bool saveUpdateDialogs(QWidget &window, const QDir &dir)
+bool saveUpdateDialogs(QWidget &window, const SaveShot &save)
 {
     // A server that takes the download request and never answers keeps the dialog downloading.
     QTcpServer silent;
@@ -48,17 +37,17 @@ bool saveUpdateDialogs(QWidget &window, const QDir &dir)
     info.releaseNotes = QStringLiteral("1. 新增系统通知与消息中心\\n2. 回测实验室支持导出报告\\n"
                                        "3. 修复部分饰品名称显示不全的问题\\n4. 数据更新速度提升");
     UpdateDialog dialog(info, &window);
-    if (!grabTo(dialog, window, dir, QStringLiteral("20-update-dialog.png")))
+    if (!grabTo(dialog, window, save, QStringLiteral("20-update-dialog.png")))
         return false;
 
     dialog.findChild<QPushButton *>(QStringLiteral("btnUpdate"))->click();
     emit UpdateManager::instance()->downloadProgress(5242880, 20971520);
-    const bool saved = grabTo(dialog, window, dir, QStringLiteral("21-update-download.png"));
+    const bool saved = grabTo(dialog, window, save, QStringLiteral("21-update-download.png"));
     dialog.hide();
     return saved;
 }
 
-bool saveMessageCentre(QWidget &window, const QDir &dir)
+bool saveMessageCentre(QWidget &window, const SaveShot &save)
 {
     auto notice = [](const char *id, const QString &title, const QString &content, const char *date) {
         NoticeInfo info;
@@ -78,7 +67,7 @@ bool saveMessageCentre(QWidget &window, const QDir &dir)
     };
     MessageCenterDialog::appendIdToList(QLatin1String(MessageCenterDialog::ReadKey), QStringLiteral("sample03"));
     MessageCenterDialog dialog(notices, &window);
-    const bool saved = grabTo(dialog, window, dir, QStringLiteral("22-message-centre.png"));
+    const bool saved = grabTo(dialog, window, save, QStringLiteral("22-message-centre.png"));
     dialog.hide();
     return saved;
 }

@@ -6,7 +6,6 @@
 #include "ui/MarketDownloadController.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -20,7 +19,7 @@ constexpr int SentBytes = 420000; // the picture shows "更新中 42%"
 
 } // namespace
 
-bool saveMarketDownload(QWidget &window, const QDir &dir)
+bool saveMarketDownload(QWidget &window, const SaveShot &save)
 {
     QTextStream err(stderr);
     auto *controller = window.findChild<MarketDownloadController *>();
@@ -59,12 +58,5 @@ bool saveMarketDownload(QWidget &window, const QDir &dir)
             << (status ? status->text() : QString()) << ")\n";
         return false;
     }
-    QTest::qWait(400);
-    const QString path = dir.filePath(QStringLiteral("10-market-download.png"));
-    if (!window.grab().save(path)) {
-        err << "trevano-screenshot: cannot write " << path << "\n";
-        return false;
-    }
-    QTextStream(stdout) << path << "\n";
-    return true;
+    return save(window, QStringLiteral("10-market-download.png"));
 }

@@ -308,12 +308,9 @@ int main(int argc, char *argv[])
     table->selectRow(0);
     if (!save(window, outDir, QStringLiteral("03-selected-item.png")))
         return 1;
-    if (!sizeSuffix.isEmpty()) {
-        const bool legible = saveLegibilityShots(window, [&outDir](QWidget &widget, const QString &file) {
-            return save(widget, outDir, file);
-        });
-        return legible ? 0 : 1;
-    }
+    const SaveShot shot = [&outDir](QWidget &widget, const QString &file) { return save(widget, outDir, file); };
+    if (!sizeSuffix.isEmpty())
+        return saveLegibilityShots(window, shot) ? 0 : 1;
 
     AIDiagnosisCache::shared().loadOnce();
     AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(table->item(0, 2)->text(), 90),
@@ -322,9 +319,6 @@ int main(int argc, char *argv[])
         return 1;
     return saveParamDialog(window, outDir) && saveHelp(window, outDir)
             && saveBacktest(window, outDir)
-            && saveUpdateDialogs(window, outDir) && saveMessageCentre(window, outDir)
-            && saveMarketDownload(window, outDir)
-            && saveAccountShots(window, [&outDir](QWidget &widget, const QString &file) {
-                   return save(widget, outDir, file);
-               }) ? 0 : 1;
+            && saveUpdateDialogs(window, shot) && saveMessageCentre(window, shot)
+            && saveMarketDownload(window, shot) && saveAccountShots(window, shot) ? 0 : 1;
 }
