@@ -2,8 +2,8 @@
 
 #include "account/BackendClient.h"
 #include "account/LoginDialogUi.h"
+#include "account/StoredSession.h"
 #include "account/UserManager.h"
-#include "data/ConfigPath.h"
 #include "platform/FramelessWindowAgent.h"
 
 #include <QDebug>
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -201,18 +200,12 @@ void LoginDialog::handleLoginSuccess(const QJsonObject &reply)
         ui->bindBtn->setText(BindText);
         return;
     }
-    const QString mobile = reply.value(QStringLiteral("mobilePhoneNumber")).toString();
-    const QString phone = mobile.isEmpty() ? reply.value(QStringLiteral("username")).toString() : mobile;
-
-    QSettings config(configPath(), QSettings::IniFormat);
-    config.setValue(QStringLiteral("sessionToken"), token);
-    config.setValue(QStringLiteral("userId"), id);
-    config.sync();
+    StoredSession::write(id, token);
 
     UserManager *session = UserManager::instance();
     session->sessionToken = token;
     session->userId = id;
-    session->phone = phone;
+    session->phone = UserManager::phoneOf(reply);
 
     if (pendingOpenId.isEmpty()) {
         finishLogin();

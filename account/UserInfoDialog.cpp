@@ -1,9 +1,9 @@
 #include "account/UserInfoDialog.h"
 
 #include "account/BackendClient.h"
+#include "account/StoredSession.h"
 #include "account/UserInfoDialogUi.h"
 #include "account/UserManager.h"
-#include "data/ConfigPath.h"
 #include "platform/AppLifecycle.h"
 #include "platform/FramelessWindowAgent.h"
 
@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 
 UserInfoDialog::UserInfoDialog(QWidget *parent)
     : QDialog(parent)
@@ -73,13 +72,8 @@ void UserInfoDialog::on_pbt_logout_clicked()
         != QMessageBox::Yes)
         return;
 
-    QSettings config(configPath(), QSettings::IniFormat);
-    config.remove(QStringLiteral("sessionToken"));
-    config.remove(QStringLiteral("userId"));
-    config.remove(QStringLiteral("mobilePhoneNumber"));
-    config.sync();
     // A session left in the file would log the next start in again: nothing is restarted then.
-    if (config.status() != QSettings::NoError) {
+    if (!StoredSession::remove()) {
         QMessageBox::warning(this, QStringLiteral("提示"),
                              QStringLiteral("退出登录失败：无法写入 config.ini，登录信息仍保存在本机。"));
         return;

@@ -3,6 +3,7 @@
 #include "account/BackendClient.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QPointer>
 
 UserManager *UserManager::instance()
@@ -21,6 +22,12 @@ UserManager::UserManager(QObject *parent)
 {
 }
 
+QString UserManager::phoneOf(const QJsonObject &userRow)
+{
+    const QString mobile = userRow.value(QStringLiteral("mobilePhoneNumber")).toString();
+    return mobile.isEmpty() ? userRow.value(QStringLiteral("username")).toString() : mobile;
+}
+
 void UserManager::autoLogin(const QString &id, const QString &token)
 {
     userId = id;
@@ -34,12 +41,10 @@ void UserManager::autoLogin(const QString &id, const QString &token)
             emit autoLoginFinished(false);
             return;
         }
-        if (current) {
-            // Any answer without an error is a valid session; a body that is not JSON reads
-            // as an empty object and leaves the phone empty.
-            const QString mobile = reply.json.value(QStringLiteral("mobilePhoneNumber")).toString();
-            phone = mobile.isEmpty() ? reply.json.value(QStringLiteral("username")).toString() : mobile;
-        }
+        // Any answer without an error is a valid session; a body that is not JSON reads as an
+        // empty object and leaves the phone empty.
+        if (current)
+            phone = phoneOf(reply.json);
         emit autoLoginFinished(true);
     });
 }

@@ -4,11 +4,12 @@
 #include <QString>
 
 class BackendClient;
+class QJsonObject;
 
 // The logged-in user's session, one per process. The three session fields are plain data:
 // the login dialog fills them after a login, the user centre reads them and logs out. The
-// manager itself never touches config.ini; the token lives there (owner-only) and here only,
-// and is never logged.
+// manager itself never touches config.ini; the token lives there (owner-only, StoredSession)
+// and here only, and is never logged.
 class UserManager : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     // result but leaves the newer session alone.
     void autoLogin(const QString &userId, const QString &sessionToken);
     void clearSession();
+
+    // The account's phone number from its user row, or its user name where it has none.
+    static QString phoneOf(const QJsonObject &userRow);
 
     QString userId;
     QString phone; // the account's phone number, or its user name where it has none
