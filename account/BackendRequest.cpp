@@ -114,9 +114,9 @@ BackendRequest &BackendRequest::setSessionToken(const QString &sessionToken)
     return *this;
 }
 
-BackendRequest &BackendRequest::setConnectionClose(bool close)
+BackendRequest &BackendRequest::setConnectionClose()
 {
-    closeConnection = close;
+    closeConnection = true;
     return *this;
 }
 

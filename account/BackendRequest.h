@@ -51,7 +51,8 @@ public:
     BackendRequest &setRawQuery(const QByteArray &query);
     BackendRequest &setBody(const QJsonObject &body);
     BackendRequest &setSessionToken(const QString &token);
-    BackendRequest &setConnectionClose(bool close = true);
+    // Asks for "Connection: close".
+    BackendRequest &setConnectionClose();
 
     // Compact JSON, then every byte outside A-Z a-z 0-9 - . _ ~ as "%XX".
     static QByteArray encodeWhere(const QJsonObject &where);
@@ -60,10 +61,7 @@ public:
     static QString pathSegment(const QString &id);
 
     QByteArray method() const { return verb; }
-    QString path() const { return urlPath; }
-    QByteArray rawQuery() const { return query; }
     bool hasBody() const { return withBody; }
-    QJsonObject body() const { return json; }
     // The indented JSON text sent as the body; empty without a body.
     QByteArray bodyBytes() const;
     QString sessionToken() const { return token; }
