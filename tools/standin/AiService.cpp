@@ -5,20 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 namespace {
-
-// Key form of the real service: a three-character prefix and 32 lowercase hex digits, made up
-// at each start like the backend's keys.
-QByteArray freshKey()
-{
-    static const char hex[] = "0123456789abcdef";
-    QByteArray key("sk-");
-    for (int i = 0; i < 32; ++i)
-        key += hex[QRandomGenerator::system()->bounded(16)];
-    return key;
-}
 
 QJsonObject sampleReport()
 {
@@ -40,7 +28,9 @@ QJsonObject sampleReport()
 
 void installAi(Standin &standin)
 {
-    const QByteArray key = freshKey();
+    // Key form of the real service: "sk-" and 32 lowercase hex digits, new at each start like
+    // the backend's keys.
+    const QByteArray key = "sk-" + Standin::randomHex(32);
     standin.setSetting(QStringLiteral("aiServiceUrl"), standin.url(QStringLiteral("/ai")).toString());
     standin.setSetting(QStringLiteral("aiApiKey"), QString::fromLatin1(key));
 

@@ -5,7 +5,6 @@
 #include "tools/standin/Standin.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -21,14 +20,6 @@ struct Accounts
     QHash<QString, QJsonObject> scenes;  // objectId -> AuthScene row
 };
 
-QString newToken()
-{
-    QString token;
-    for (int i = 0; i < 4; ++i)
-        token += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
-    return token;
-}
-
 // A user row as the backend shows it to others: no password, no session.
 QJsonObject publicRow(QJsonObject row)
 {
@@ -39,7 +30,7 @@ QJsonObject publicRow(QJsonObject row)
 
 QJsonObject loggedIn(Accounts &accounts, const QString &objectId)
 {
-    const QString token = newToken();
+    const QString token = QString::fromLatin1(Standin::randomHex(32));
     accounts.sessions.insert(token, objectId);
     QJsonObject reply = publicRow(accounts.users.value(objectId));
     reply.insert(QStringLiteral("sessionToken"), token);
@@ -55,16 +46,6 @@ QString findUser(const Accounts &accounts, const QString &field, const QString &
             return it.key();
     }
     return QString();
-}
-
-QJsonObject whereOf(const Standin::Request &request)
-{
-    return QJsonDocument::fromJson(Standin::queryValue(request, QStringLiteral("where")).toUtf8()).object();
-}
-
-Standin::Response results(const QJsonArray &rows)
-{
-    return Standin::json(200, QJsonObject{{QStringLiteral("results"), rows}});
 }
 
 Standin::Response html(const QString &body)
@@ -136,7 +117,7 @@ void installUsers(Standin &standin, const std::shared_ptr<Accounts> &accounts)
     });
 
     standin.backendRoute("GET", "/1/classes/_User", [accounts](const Standin::Request &request) {
-        const QJsonObject where = whereOf(request);
+        const QJsonObject where = Standin::whereObject(request);
         QJsonArray rows;
         for (const QJsonObject &row : qAsConst(accounts->users)) {
             bool matches = true;
@@ -145,7 +126,7 @@ void installUsers(Standin &standin, const std::shared_ptr<Accounts> &accounts)
             if (matches)
                 rows.append(publicRow(row));
         }
-        return results(rows);
+        return Standin::results(rows);
     });
 
     // Login with user name (or phone) and password, as the WeChat silent login sends it.
@@ -175,13 +156,13 @@ void installScenes(Standin &standin, const std::shared_ptr<Accounts> &accounts)
                                               {QStringLiteral("createdAt"), created}});
     });
     standin.backendRoute("GET", "/1/classes/AuthScene", [accounts](const Standin::Request &request) {
-        const QString scene = whereOf(request).value(QStringLiteral("sceneId")).toString();
+        const QString scene = Standin::whereObject(request).value(QStringLiteral("sceneId")).toString();
         QJsonArray rows;
         for (const QJsonObject &row : qAsConst(accounts->scenes)) {
             if (row.value(QStringLiteral("sceneId")).toString() == scene)
                 rows.append(row);
         }
-        return results(rows);
+        return Standin::results(rows);
     });
     standin.backendRoutePrefix("DELETE", "/1/classes/AuthScene/", [accounts](const Standin::Request &request) {
         if (!accounts->scenes.remove(Standin::pathTail(request, "/1/classes/AuthScene/")))

@@ -29,15 +29,6 @@ QByteArray routeKey(const QByteArray &method, const QByteArray &path)
     return method.toUpper() + ' ' + path;
 }
 
-QByteArray randomHex(int digits)
-{
-    static const char hex[] = "0123456789abcdef";
-    QByteArray out;
-    for (int i = 0; i < digits; ++i)
-        out += hex[QRandomGenerator::system()->bounded(16)];
-    return out;
-}
-
 } // namespace
 
 int Standin::registerService(Installer installer)
@@ -211,6 +202,11 @@ Standin::Response Standin::backendError(int status, int code, const QString &tex
     return json(status, QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("error"), text}});
 }
 
+Standin::Response Standin::results(const QJsonArray &rows)
+{
+    return json(200, QJsonObject{{QStringLiteral("results"), rows}});
+}
+
 QJsonObject Standin::bodyObject(const Request &request)
 {
     return QJsonDocument::fromJson(request.body).object();
@@ -222,9 +218,23 @@ QString Standin::queryValue(const Request &request, const QString &name)
     return query.queryItemValue(name, QUrl::FullyDecoded);
 }
 
+QJsonObject Standin::whereObject(const Request &request)
+{
+    return QJsonDocument::fromJson(queryValue(request, QStringLiteral("where")).toUtf8()).object();
+}
+
 QString Standin::pathTail(const Request &request, const QByteArray &prefix)
 {
     return QUrl::fromPercentEncoding(request.path.mid(prefix.size()));
+}
+
+QByteArray Standin::randomHex(int digits)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    for (int i = 0; i < digits; ++i)
+        out += hex[QRandomGenerator::system()->bounded(16)];
+    return out;
 }
 
 QString Standin::newObjectId()

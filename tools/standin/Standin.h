@@ -2,6 +2,7 @@
 
 #include "tests/support/HttpTestServer.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
@@ -27,7 +28,7 @@
 //   static void installNotices(Standin &standin)
 //   {
 //       standin.backendRoute("GET", "/1/classes/SystemNotice", [](const Standin::Request &) {
-//           return Standin::json(200, QJsonObject{{"results", QJsonArray()}});
+//           return Standin::results(QJsonArray());
 //       });
 //   }
 //   TREVANO_STANDIN_SERVICE(installNotices)
@@ -80,12 +81,18 @@ public:
     static Response json(int status, const QJsonValue &value);
     // The backend's failure form: {"code": code, "error": text}.
     static Response backendError(int status, int code, const QString &text);
+    // The backend's list reply: 200 with {"results": rows}.
+    static Response results(const QJsonArray &rows);
     // The request body as a JSON object; empty when it is not one.
     static QJsonObject bodyObject(const Request &request);
     // A query item's value, percent-decoded; empty when absent.
     static QString queryValue(const Request &request, const QString &name);
+    // The "where" query item as a JSON object; empty when absent or not one.
+    static QJsonObject whereObject(const Request &request);
     // The part of the request path after `prefix`, percent-decoded.
     static QString pathTail(const Request &request, const QByteArray &prefix);
+    // `digits` random lowercase hex digits from the system generator (keys, session tokens).
+    static QByteArray randomHex(int digits);
     // A fresh backend object id (10 letters and digits) and an ISO creation time.
     static QString newObjectId();
     static QString timestamp();

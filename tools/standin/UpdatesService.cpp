@@ -12,7 +12,6 @@
 #include "tools/standin/Standin.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -69,7 +68,7 @@ void installUpdates(Standin &standin)
         Standin::say(QStringLiteral("Backend: version query answered with %1%2.")
                          .arg(row.value(QStringLiteral("versionCode")).toInt())
                          .arg(row.value(QStringLiteral("isForce")).toBool() ? QStringLiteral(" (forced)") : QString()));
-        return Standin::json(200, QJsonObject{{QStringLiteral("results"), QJsonArray{row}}});
+        return Standin::results(QJsonArray{row});
     });
 
     standin.route("GET", InstallerPath, [](const Standin::Request &) {
@@ -78,15 +77,13 @@ void installUpdates(Standin &standin)
     });
 
     standin.backendRoute("GET", "/1/classes/SystemNotice", [](const Standin::Request &request) {
-        const QJsonObject where =
-            QJsonDocument::fromJson(Standin::queryValue(request, QStringLiteral("where")).toUtf8()).object();
+        const QJsonValue wanted = Standin::whereObject(request).value(QStringLiteral("isActive"));
         QJsonArray rows;
         for (const QJsonValue &row : sampleNotices()) {
-            const QJsonValue wanted = where.value(QStringLiteral("isActive"));
             if (wanted.isUndefined() || wanted == row.toObject().value(QStringLiteral("isActive")))
                 rows.append(row);
         }
-        return Standin::json(200, QJsonObject{{QStringLiteral("results"), rows}});
+        return Standin::results(rows);
     });
 }
 
