@@ -1,10 +1,10 @@
 #include "account/BackendClient.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(BackendRequest)
 
@@ -13,16 +13,10 @@ class TestBackendClient : public QObject
     Q_OBJECT
 
 private:
-    ServiceSettings settings(const QString &baseUrl)
+    ServiceSettings settings(const QUrl &baseUrl)
     {
-        const QString path = dir.filePath(QStringLiteral("services.ini"));
-        QFile::remove(path);
-        QSettings ini(path, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("backendBaseUrl"), baseUrl);
-        ini.setValue(QStringLiteral("backendApplicationId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
-        ini.setValue(QStringLiteral("backendRestApiKey"), QStringLiteral("fedcba9876543210fedcba9876543210"));
-        ini.sync();
-        return ServiceSettings(path);
+        writeServices(baseUrl); // an empty address leaves the backend unconfigured
+        return ServiceSettings();
     }
 
     // Sends and waits for the handler; returns the reply it saw.
@@ -38,7 +32,6 @@ private:
         return seen;
     }
 
-    QTemporaryDir dir;
     HttpTestServer server;
 
 private slots:
@@ -59,35 +52,35 @@ private slots:
         QTest::addColumn<QByteArray>("connection");
         QTest::addColumn<QByteArray>("body"); // compact JSON; empty for none
 
-        QTest::newRow("B1 version") << BackendRequest::latestAppVersion() << QByteArray("GET")
+        QTest::newRow("version") << BackendRequest::latestAppVersion() << QByteArray("GET")
             << QByteArray("/1/classes/AppVersion?order=-versionCode&limit=1") << QByteArray()
             << QByteArray() << QByteArray();
-        QTest::newRow("B2/B3 user") << BackendRequest::currentUser("u1", "tok-1") << QByteArray("GET")
+        QTest::newRow("user") << BackendRequest::currentUser("u1", "tok-1") << QByteArray("GET")
             << QByteArray("/1/users/u1") << QByteArray("tok-1") << QByteArray() << QByteArray();
-        QTest::newRow("B4 sms") << BackendRequest::requestSmsCode("13800000000") << QByteArray("POST")
+        QTest::newRow("sms") << BackendRequest::requestSmsCode("13800000000") << QByteArray("POST")
             << QByteArray("/1/requestSmsCode") << QByteArray() << QByteArray("close")
             << QByteArray(R"({"mobilePhoneNumber":"13800000000"})");
-        QTest::newRow("B5 login") << BackendRequest::phoneLogin("13800000000", "123456")
+        QTest::newRow("login") << BackendRequest::phoneLogin("13800000000", "123456")
             << QByteArray("POST") << QByteArray("/1/users") << QByteArray() << QByteArray("close")
             << QByteArray(R"({"mobilePhoneNumber":"13800000000","smsCode":"123456"})");
-        QTest::newRow("B6 bind") << BackendRequest::bindWechat("u1", "tok-2", "oid") << QByteArray("PUT")
+        QTest::newRow("bind") << BackendRequest::bindWechat("u1", "tok-2", "oid") << QByteArray("PUT")
             << QByteArray("/1/users/u1") << QByteArray("tok-2") << QByteArray()
             << QByteArray(R"({"password":"oid","wechatOpenId":"oid"})");
-        QTest::newRow("B7 scene") << BackendRequest::createScene("s-1") << QByteArray("POST")
+        QTest::newRow("scene") << BackendRequest::createScene("s-1") << QByteArray("POST")
             << QByteArray("/1/classes/AuthScene") << QByteArray() << QByteArray()
             << QByteArray(R"({"sceneId":"s-1","status":"pending"})");
-        QTest::newRow("B8 poll") << BackendRequest::findScene("s-1") << QByteArray("GET")
+        QTest::newRow("poll") << BackendRequest::findScene("s-1") << QByteArray("GET")
             << QByteArray("/1/classes/AuthScene?where=%7B%22sceneId%22%3A%22s-1%22%7D")
             << QByteArray() << QByteArray() << QByteArray();
-        QTest::newRow("B9 delete") << BackendRequest::deleteScene("row9") << QByteArray("DELETE")
+        QTest::newRow("delete") << BackendRequest::deleteScene("row9") << QByteArray("DELETE")
             << QByteArray("/1/classes/AuthScene/row9") << QByteArray() << QByteArray() << QByteArray();
-        QTest::newRow("B10 lookup") << BackendRequest::findUserByOpenId("o_1") << QByteArray("GET")
+        QTest::newRow("lookup") << BackendRequest::findUserByOpenId("o_1") << QByteArray("GET")
             << QByteArray("/1/classes/_User?where=%7B%22wechatOpenId%22%3A%22o_1%22%7D")
             << QByteArray() << QByteArray() << QByteArray();
-        QTest::newRow("B11 silent login") << BackendRequest::wechatLogin("13800000000", "o+1/2")
+        QTest::newRow("silent login") << BackendRequest::wechatLogin("13800000000", "o+1/2")
             << QByteArray("GET") << QByteArray("/1/login?username=13800000000&password=o%2B1%2F2")
             << QByteArray() << QByteArray() << QByteArray();
-        QTest::newRow("B12 notices (fixed text)") << BackendRequest::activeNotices() << QByteArray("GET")
+        QTest::newRow("notices (fixed text)") << BackendRequest::activeNotices() << QByteArray("GET")
             << QByteArray("/1/classes/SystemNotice?where=%7B%22isActive%22%3Atrue%7D")
             << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("id made one segment") << BackendRequest::currentUser("a/../b?x", "t")
@@ -106,7 +99,7 @@ private slots:
 
         server.route(method, target.split('?').first(), HttpTestServer::Response(200, "{}"));
         // A base address with a trailing slash must not double the path's slash.
-        BackendClient client(settings(server.url(QStringLiteral("/")).toString()));
+        BackendClient client(settings(server.url(QStringLiteral("/"))));
         QVERIFY(roundTrip(client, request).ok);
 
         QCOMPARE(server.requestCount(), 1);
@@ -156,7 +149,7 @@ private slots:
                      HttpTestServer::Response(401, R"({"code":209,"error":"invalid session token"})",
                                               "application/json"));
         server.route("GET", "/1/users/u2", HttpTestServer::Response(200, "not json"));
-        BackendClient client(settings(server.url().toString()));
+        BackendClient client(settings(server.url()));
 
         const BackendReply refused = roundTrip(client, BackendRequest::currentUser("u1", "t"));
         QVERIFY(!refused.ok);
@@ -172,7 +165,7 @@ private slots:
 
     void unconfiguredFailsLaterWithoutSending()
     {
-        BackendClient client(settings(QString()));
+        BackendClient client(settings(QUrl()));
         QVERIFY(!client.isConfigured());
         bool called = false;
         BackendReply seen;
@@ -190,7 +183,7 @@ private slots:
     void destroyedContextIsNotCalled()
     {
         server.route("GET", "/1/users/u1", HttpTestServer::Response(200, "{}"));
-        BackendClient client(settings(server.url().toString()));
+        BackendClient client(settings(server.url()));
         auto *context = new QObject;
         bool called = false;
         QNetworkReply *reply = client.send(BackendRequest::currentUser("u1", "t"), context,
