@@ -1,7 +1,6 @@
 #include "cloud/NoticeInfo.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -16,10 +15,9 @@ NoticeInfo NoticeInfo::fromRow(const QJsonObject &row)
     return notice;
 }
 
-QList<NoticeInfo> NoticeInfo::listFromReply(const QByteArray &body, const QStringList &deleted)
+QList<NoticeInfo> NoticeInfo::listFromReply(const QJsonObject &reply, const QStringList &deleted)
 {
-    const QJsonArray rows =
-        QJsonDocument::fromJson(body).object().value(QLatin1String("results")).toArray();
+    const QJsonArray rows = reply.value(QLatin1String("results")).toArray();
     QList<NoticeInfo> notices;
     for (const QJsonValue &row : rows) {
         NoticeInfo notice = fromRow(row.toObject());

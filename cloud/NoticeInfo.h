@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QByteArray;
 class QJsonObject;
 
 // One system notice of the backend's SystemNotice table.
@@ -19,9 +18,9 @@ struct NoticeInfo
     // Texts missing or of another JSON type read as empty, a type that is not a number as 0.
     static NoticeInfo fromRow(const QJsonObject &row);
 
-    // The rows of a notice query's body, in order, without those whose id is in `deleted`
-    // (exact comparison). A body that is not a JSON object with a "results" array has none.
-    static QList<NoticeInfo> listFromReply(const QByteArray &body, const QStringList &deleted);
+    // The rows of a notice query's answer, in order, without those whose id is in `deleted`
+    // (exact comparison). An answer without a "results" array has none.
+    static QList<NoticeInfo> listFromReply(const QJsonObject &reply, const QStringList &deleted);
 
     // How many of `notices` have an id that is not in `read` (exact comparison).
     static int unreadCount(const QList<NoticeInfo> &notices, const QStringList &read);

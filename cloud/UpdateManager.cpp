@@ -100,7 +100,7 @@ void UpdateManager::onCheckReply(const BackendReply &reply)
     if (!reply.ok)
         return;
     VersionInfo newest;
-    switch (VersionInfo::readCheckReply(reply.body, currentVersionCode, &newest)) {
+    switch (VersionInfo::readCheckReply(reply.json, currentVersionCode, &newest)) {
     case VersionInfo::CheckResult::NewerVersion:
         emit updateAvailable(newest);
         break;

@@ -1,7 +1,6 @@
 #include "cloud/VersionInfo.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -35,11 +34,10 @@ VersionInfo VersionInfo::fromRow(const QJsonObject &row)
     return info;
 }
 
-VersionInfo::CheckResult VersionInfo::readCheckReply(const QByteArray &body, int currentVersionCode,
+VersionInfo::CheckResult VersionInfo::readCheckReply(const QJsonObject &reply, int currentVersionCode,
                                                      VersionInfo *newest)
 {
-    const QJsonArray rows =
-        QJsonDocument::fromJson(body).object().value(QLatin1String("results")).toArray();
+    const QJsonArray rows = reply.value(QLatin1String("results")).toArray();
     if (rows.isEmpty())
         return CheckResult::NoAnswer;
     const VersionInfo info = fromRow(rows.first().toObject());

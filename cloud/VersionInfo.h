@@ -3,7 +3,6 @@
 #include <QMetaType>
 #include <QString>
 
-class QByteArray;
 class QJsonObject;
 
 // One released version of the program, as the backend's AppVersion table holds it.
@@ -22,10 +21,10 @@ struct VersionInfo
 
     enum class CheckResult { NoAnswer, NewerVersion, NoNewerVersion };
 
-    // Reads the body of the version query (newest row first). NoAnswer when the body is not a
-    // JSON object with a non-empty "results" array; NewerVersion (and *newest filled) when the
-    // first row's versionCode exceeds currentVersionCode.
-    static CheckResult readCheckReply(const QByteArray &body, int currentVersionCode,
+    // Reads the answer to the version query (newest row first). NoAnswer when it has no
+    // non-empty "results" array; NewerVersion (and *newest filled) when the first row's
+    // versionCode exceeds currentVersionCode.
+    static CheckResult readCheckReply(const QJsonObject &reply, int currentVersionCode,
                                       VersionInfo *newest);
 };
 Q_DECLARE_METATYPE(VersionInfo)

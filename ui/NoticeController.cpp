@@ -28,7 +28,7 @@ void NoticeController::onSystemNoticesReply(const BackendReply &reply)
         return; // keep the notices and the button as they are
     const QStringList deleted = MessageCenterDialog::loadIdList(QLatin1String(MessageCenterDialog::DeletedKey));
     const QStringList read = MessageCenterDialog::loadIdList(QLatin1String(MessageCenterDialog::ReadKey));
-    noticeList = NoticeInfo::listFromReply(reply.body, deleted);
+    noticeList = NoticeInfo::listFromReply(reply.json, deleted);
     showUnreadCount(NoticeInfo::unreadCount(noticeList, read));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/NoticeController.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -144,7 +145,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, date);
         QFETCH(int, type);
-        const QList<NoticeInfo> notices = NoticeInfo::listFromReply("{\"results\":[" + row + "]}", {});
+        const QJsonObject reply = QJsonDocument::fromJson("{\"results\":[" + row + "]}").object();
+        const QList<NoticeInfo> notices = NoticeInfo::listFromReply(reply, {});
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().objectId, QStringLiteral("a"));
         QCOMPARE(notices.first().title, title);
