@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
@@ -46,9 +45,9 @@ UpdateManager::UpdateManager(QObject *parent)
 UpdateManager::~UpdateManager()
 {
     // A download cut short by the end of the program leaves no partial installer behind.
-    if (downloadFile) {
-        downloadFile->close();
-        downloadFile->remove();
+    if (downloadFile.isOpen()) {
+        downloadFile.close();
+        downloadFile.remove();
     }
     // Nor does one whose check had not ended: only a verified installer stays.
     if (!checkedFile.isEmpty())
@@ -100,7 +99,7 @@ void UpdateManager::onCheckReply(const BackendReply &reply)
     if (!reply.ok)
         return;
     VersionInfo newest;
-    switch (VersionInfo::readCheckReply(reply.json, currentVersionCode, &newest)) {
+    switch (VersionInfo::readCheckReply(reply.json, CurrentVersionCode, &newest)) {
     case VersionInfo::CheckResult::NewerVersion:
         emit updateAvailable(newest);
         break;
@@ -117,12 +116,10 @@ void UpdateManager::downloadInstaller(const QString &url)
     if (isBusy())
         return;
 
-    const QString path = QDir(folder).filePath(QStringLiteral("Trevano_Setup_%1.exe").arg(QDateTime::currentMSecsSinceEpoch()));
-    downloadFile = new QFile(path, this);
+    downloadFile.setFileName(QDir(folder).filePath(
+        QStringLiteral("Trevano_Setup_%1.exe").arg(QDateTime::currentMSecsSinceEpoch())));
     // Unbuffered: each write reaches the disk at once, so a full disk shows at that write.
-    if (!downloadFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        delete downloadFile;
-        downloadFile = nullptr;
+    if (!downloadFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         emit downloadError(FileOpenFailed);
         return;
     }
@@ -140,19 +137,13 @@ void UpdateManager::downloadInstaller(const QString &url)
 
 bool UpdateManager::writeToFile(const QByteArray &bytes)
 {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = downloadFile->write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
+    // QFile writes until all is written or the disk refuses; a short count is a failed write.
+    return downloadFile.write(bytes) == bytes.size();
 }
 
 void UpdateManager::onDownloadReadyRead()
 {
-    if (!downloadFile || !downloadReply || !writeFailure.isEmpty())
+    if (!downloadFile.isOpen() || !downloadReply || !writeFailure.isEmpty())
         return;
     if (!writeToFile(downloadReply->readAll())) {
         writeFailure = WriteFailed;
@@ -162,17 +153,16 @@ void UpdateManager::onDownloadReadyRead()
 
 void UpdateManager::failDownload(const QString &message)
 {
-    downloadFile->close();
-    downloadFile->remove();
-    delete downloadFile;
-    downloadFile = nullptr;
+    // Closed first: remove() would skip the removal should its own close fail.
+    downloadFile.close();
+    downloadFile.remove();
     emit downloadError(message);
 }
 
 void UpdateManager::onDownloadFinished()
 {
     QNetworkReply *reply = downloadReply;
-    if (!reply || !downloadFile)
+    if (!reply || !downloadFile.isOpen())
         return;
     downloadReply = nullptr;
     reply->deleteLater();
@@ -185,19 +175,16 @@ void UpdateManager::onDownloadFinished()
         failDownload(reply->errorString());
         return;
     }
-    if (!writeToFile(reply->readAll()) || !downloadFile->flush()) {
+    if (!writeToFile(reply->readAll()) || !downloadFile.flush()) {
         failDownload(WriteFailed);
         return;
     }
-    downloadFile->close();
-    if (downloadFile->error() != QFileDevice::NoError) {
+    downloadFile.close();
+    if (downloadFile.error() != QFileDevice::NoError) {
         failDownload(WriteFailed);
         return;
     }
-    const QString path = downloadFile->fileName();
-    delete downloadFile;
-    downloadFile = nullptr;
-    verifyInstaller(path);
+    verifyInstaller(downloadFile.fileName());
 }
 
 void UpdateManager::verifyInstaller(const QString &filePath)

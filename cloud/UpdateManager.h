@@ -3,13 +3,13 @@
 #include "cloud/VersionInfo.h"
 #include "platform/InstallerVerifier.h"
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
 struct BackendReply;
-class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -68,10 +68,9 @@ private:
     void verifyInstaller(const QString &filePath);
     void onInstallerChecked(const QString &filePath, InstallerVerifier::Outcome outcome);
 
-    int currentVersionCode = CurrentVersionCode;
     QNetworkAccessManager *network = nullptr;
     QNetworkReply *downloadReply = nullptr;
-    QFile *downloadFile = nullptr;
+    QFile downloadFile; // open while an installer is being downloaded
     QString folder;
     QString writeFailure; // set when a write failed; the reply is then aborted
     QString checkedFile; // the installer whose check runs; empty when none
