@@ -77,8 +77,6 @@ MessageCenterDialog::MessageCenterDialog(const QList<NoticeInfo> &notices, QWidg
     listLayout->addStretch();
 }
 
-MessageCenterDialog::~MessageCenterDialog() = default;
-
 QStringList MessageCenterDialog::loadIdList(const QString &key)
 {
     const QSettings settings(configPath(), QSettings::IniFormat);

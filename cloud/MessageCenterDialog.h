@@ -20,7 +20,6 @@ public:
     static constexpr const char *DeletedKey = "DeletedMessages";
 
     explicit MessageCenterDialog(const QList<NoticeInfo> &notices, QWidget *parent = nullptr);
-    ~MessageCenterDialog() override;
 
     // The id list stored in config.ini under `key`; empty when missing.
     static QStringList loadIdList(const QString &key);

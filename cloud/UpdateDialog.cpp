@@ -51,14 +51,10 @@ UpdateDialog::UpdateDialog(const VersionInfo &info, QWidget *parent)
     setWindowTitle(QStringLiteral("发现新版本"));
     setFixedSize(450, 420);
 
-    auto *agent = new FramelessWindowAgent(this);
-    agent->setup(this);
     closeButton->setStyleSheet(QString::fromUtf8(CloseButtonStyle));
-    agent->setTitleBar(titleBar);
-    agent->setSystemButton(FramelessWindowAgent::Close, closeButton);
-    connect(closeButton, &QPushButton::clicked, this, &UpdateDialog::reject);
+    // The close button closes the window, and QDialog turns that into reject().
+    FramelessWindowAgent::install(this, titleBar, nullptr, nullptr, closeButton);
 
-    progressBar->setValue(0);
     progressBar->hide();
     progressLabel->hide();
 
@@ -72,16 +68,12 @@ UpdateDialog::UpdateDialog(const VersionInfo &info, QWidget *parent)
     btnCancel->setCursor(Qt::PointingHandCursor);
     btnUpdate->setStyleSheet(QString::fromUtf8(UpdateButtonStyle));
     btnCancel->setStyleSheet(QString::fromUtf8(CancelButtonStyle));
-    btnCancel->show();
-    closeButton->show();
 
     UpdateManager *manager = UpdateManager::instance();
     connect(manager, &UpdateManager::downloadProgress, this, &UpdateDialog::onDownloadProgress);
     connect(manager, &UpdateManager::downloadFinished, this, &UpdateDialog::onDownloadFinished);
     connect(manager, &UpdateManager::downloadError, this, &UpdateDialog::onDownloadError);
 }
-
-UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::buildForm()
 {

@@ -21,7 +21,6 @@ class UpdateDialog : public QDialog
 
 public:
     explicit UpdateDialog(const VersionInfo &info, QWidget *parent = nullptr);
-    ~UpdateDialog() override;
 
     // Cancelling: the program ends for a forced update, otherwise the dialog closes.
     void reject() override;
