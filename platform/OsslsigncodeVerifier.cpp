@@ -1,8 +1,6 @@
 #include "platform/OsslsigncodeVerifier.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QStandardPaths>
@@ -25,15 +23,6 @@ void OsslsigncodeVerifier::setTools(const QString &osslsigncode, const QString &
 {
     osslsigncodeTool = osslsigncode;
     opensslTool = openssl;
-}
-
-QString OsslsigncodeVerifier::findTool(const QString &name)
-{
-    if (QDir::isAbsolutePath(name)) {
-        const QFileInfo info(name);
-        return info.isFile() && info.isExecutable() ? name : QString();
-    }
-    return QStandardPaths::findExecutable(name);
 }
 
 OsslsigncodeVerifier::Run OsslsigncodeVerifier::run(const QString &program,
@@ -74,8 +63,9 @@ InstallerVerifier::Outcome OsslsigncodeVerifier::verify(const QString &filePath,
 {
     if (publisher.trimmed().isEmpty())
         return Outcome::PublisherNotSet;
-    const QString osslsigncode = findTool(osslsigncodeTool);
-    const QString openssl = findTool(opensslTool);
+    // A path names the tool itself; a bare name is looked up in PATH.
+    const QString osslsigncode = QStandardPaths::findExecutable(osslsigncodeTool);
+    const QString openssl = QStandardPaths::findExecutable(opensslTool);
     if (osslsigncode.isEmpty() || openssl.isEmpty())
         return Outcome::ToolMissing;
 

@@ -31,7 +31,6 @@ private:
         QByteArray output;
     };
     static Run run(const QString &program, const QStringList &arguments, int timeoutMs);
-    static QString findTool(const QString &name);
     QStringList verifyArguments(const QString &filePath, const QByteArray &leafHash = QByteArray()) const;
 
     QString caFile;
