@@ -75,10 +75,7 @@ private slots:
         QVERIFY2(signing.makeSigner(root, QStringLiteral("Someone Else"), &other), qPrintable(signing.error()));
         unsignedInstaller = minimalPeImage();
         const QString plain = signing.path(QStringLiteral("plain.exe"));
-        QFile file(plain);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(unsignedInstaller), qint64(unsignedInstaller.size()));
-        file.close();
+        QVERIFY(saveFixtureFile(plain, unsignedInstaller));
         QVERIFY2(signing.sign(publisher, plain, signing.path(QStringLiteral("a.exe"))), qPrintable(signing.error()));
         QVERIFY2(signing.sign(other, plain, signing.path(QStringLiteral("b.exe"))), qPrintable(signing.error()));
         signedInstaller = readFixtureFile(signing.path(QStringLiteral("a.exe")));

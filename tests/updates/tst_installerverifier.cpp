@@ -1,19 +1,12 @@
 #include "platform/OsslsigncodeVerifier.h"
 #include "tests/support/CodeSigningFixture.h"
+#include "tests/support/FixtureFile.h"
 #include "tests/support/PeImageWriter.h"
 #include "tests/support/TestMain.h"
-
-#include <QFile>
 
 namespace {
 
 const QString Publisher = QStringLiteral("Trevano Test Publisher");
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -42,18 +35,17 @@ private slots:
         // The publisher's name on a certificate from a root nobody trusts.
         QVERIFY2(signing.makeSigner(otherRoot, Publisher, &impostor), qPrintable(signing.error()));
 
-        QVERIFY(writeFile(file("plain.exe"), minimalPeImage()));
+        QVERIFY(saveFixtureFile(file("plain.exe"), minimalPeImage()));
         QVERIFY2(signing.sign(publisher, file("plain.exe"), file("publisher.exe")), qPrintable(signing.error()));
         QVERIFY2(signing.sign(other, file("plain.exe"), file("other.exe")), qPrintable(signing.error()));
         QVERIFY2(signing.sign(impostor, file("plain.exe"), file("impostor.exe")), qPrintable(signing.error()));
 
         // A signed file changed after signing.
-        QFile signedFile(file("publisher.exe"));
-        QVERIFY(signedFile.open(QIODevice::ReadOnly));
-        QByteArray changed = signedFile.readAll();
+        QByteArray changed = readFixtureFile(file("publisher.exe"));
+        QVERIFY(changed.size() > 0x200);
         changed[0x200] = char(0xCC);
-        QVERIFY(writeFile(file("changed.exe"), changed));
-        QVERIFY(writeFile(file("notpe.exe"), "<html>Not Found</html>"));
+        QVERIFY(saveFixtureFile(file("changed.exe"), changed));
+        QVERIFY(saveFixtureFile(file("notpe.exe"), "<html>Not Found</html>"));
     }
 
     void outcomes_data()
