@@ -39,7 +39,7 @@ MessageItemWidget::MessageItemWidget(const QString &id, const QString &title,
 
     titleLabel = plainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    contentLabel = plainLabel(content, this);
+    auto *contentLabel = plainLabel(content, this);
     contentLabel->setObjectName(QStringLiteral("contentLabel"));
     contentLabel->setWordWrap(true);
     auto *dateLabel = plainLabel(date, this);
@@ -47,7 +47,7 @@ MessageItemWidget::MessageItemWidget(const QString &id, const QString &title,
     dateLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 11px;"));
     markReadButton = new QPushButton(QStringLiteral("标记已读"), this);
     markReadButton->setObjectName(QStringLiteral("markReadButton"));
-    deleteButton = new QPushButton(QStringLiteral("删除"), this);
+    auto *deleteButton = new QPushButton(QStringLiteral("删除"), this);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     setReadState(isRead);
 

@@ -27,7 +27,5 @@ signals:
 private:
     QString id;
     QLabel *titleLabel = nullptr;
-    QLabel *contentLabel = nullptr;
     QPushButton *markReadButton = nullptr;
-    QPushButton *deleteButton = nullptr;
 };
