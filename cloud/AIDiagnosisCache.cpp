@@ -72,6 +72,7 @@ void AIDiagnosisCache::loadOnce()
 
 std::optional<AIDiagnosisReport> AIDiagnosisCache::find(const QString &key)
 {
+    loadOnce();
     dropEntriesOfAnotherDay();
     const auto it = entries.constFind(key);
     if (it == entries.constEnd())
@@ -81,6 +82,7 @@ std::optional<AIDiagnosisReport> AIDiagnosisCache::find(const QString &key)
 
 void AIDiagnosisCache::insert(const QString &key, const AIDiagnosisReport &report)
 {
+    loadOnce(); // an insert before the first read must not write over the day's other reports
     dropEntriesOfAnotherDay();
     entries.insert(key, report);
     save();

@@ -32,12 +32,10 @@ public:
 
     explicit AIDiagnosisCache(const QString &filePath, Clock today = &QDate::currentDate);
 
-    QString filePath() const { return path; }
-
-    // Reads the file the first time it is called; later calls do nothing. A file that is
-    // missing, unreadable or not a JSON object is left alone; one of another day is deleted.
+    // Reads the file the first time it is called (find() and insert() call it); later calls do
+    // nothing. A file that is missing, unreadable or not a JSON object is left alone; one of
+    // another day is deleted.
     void loadOnce();
-    bool isLoaded() const { return loaded; }
 
     std::optional<AIDiagnosisReport> find(const QString &key);
     // Stores the report (replacing one under the same key) and writes the whole cache.

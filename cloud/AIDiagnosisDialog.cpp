@@ -41,22 +41,17 @@ AIDiagnosisDialog::AIDiagnosisDialog(const QVector<KLineData> &klines, const QSt
     endpoint = services.url(ServiceSettings::AiServiceUrl, AIDiagnosisRequest::endpointPath());
     ui->setupUi(this);
 
-    AIDiagnosisCache &cache = AIDiagnosisCache::shared();
-    cache.loadOnce();
-
     FramelessWindowAgent::install(this, ui->titleBar, nullptr, nullptr, ui->pbt_close);
 
-    setObjectName(QStringLiteral("AIDiagnosisDialog"));
     ui->lblSkinName->setText(
         QStringLiteral("当前分析：[%1] (近 %2 天走势)").arg(itemName, QString::number(days)));
 
     network = new QNetworkAccessManager(this);
     connect(network, &QNetworkAccessManager::finished, this, &AIDiagnosisDialog::onAiReplyFinished);
 
-    if (const auto cached = cache.find(AIDiagnosisCache::keyFor(itemName, days))) {
+    if (const auto cached = AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(itemName, days))) {
         showReport(*cached);
-        ui->btnRunAI->setEnabled(false);
-        ui->btnRunAI->setText(QStringLiteral("分析已完成"));
+        showFinished();
         ui->lblStatus->clear();
     }
 }
@@ -108,6 +103,11 @@ void AIDiagnosisDialog::parseAiReply(const QByteArray &body)
     AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(itemName, days), reply.report);
     showReport(reply.report);
     ui->lblStatus->setText(QStringLiteral("内容由AI生成"));
+    showFinished();
+}
+
+void AIDiagnosisDialog::showFinished()
+{
     ui->btnRunAI->setEnabled(false);
     ui->btnRunAI->setText(QStringLiteral("分析已完成"));
 }

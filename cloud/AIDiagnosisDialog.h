@@ -43,6 +43,7 @@ private:
     void parseAiReply(const QByteArray &body);
     void failRun(const QString &status);
     void failOnNetwork(const QString &errorText);
+    void showFinished();
 
     Ui::AIDiagnosisDialog *ui = nullptr;
     QVector<KLineData> klines;

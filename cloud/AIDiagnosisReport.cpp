@@ -17,12 +17,6 @@ const QString CommunityDescKey = QStringLiteral("communityDesc");
 const QString ActionRangeKey = QStringLiteral("actionRange");
 const QString SummaryTextKey = QStringLiteral("summaryText");
 
-QString textOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
-
 // 85.5, "85", true and numbers beyond int give 0, so a sloppy reply cannot pass for a figure.
 int integralOf(const QJsonValue &value)
 {
@@ -39,16 +33,17 @@ int integralOf(const QJsonValue &value)
 
 AIDiagnosisReport AIDiagnosisReport::fromJson(const QJsonObject &object)
 {
+    // A value that is not a string reads as empty text.
     AIDiagnosisReport report;
-    report.badge = textOf(object, BadgeKey);
+    report.badge = object.value(BadgeKey).toString();
     report.confidence = integralOf(object.value(ConfidenceKey));
-    report.priceEval = textOf(object, PriceEvalKey);
-    report.trendEval = textOf(object, TrendEvalKey);
-    report.priceSpeedDesc = textOf(object, PriceSpeedDescKey);
-    report.trendTurnDesc = textOf(object, TrendTurnDescKey);
-    report.communityDesc = textOf(object, CommunityDescKey);
-    report.actionRange = textOf(object, ActionRangeKey);
-    report.summaryText = textOf(object, SummaryTextKey);
+    report.priceEval = object.value(PriceEvalKey).toString();
+    report.trendEval = object.value(TrendEvalKey).toString();
+    report.priceSpeedDesc = object.value(PriceSpeedDescKey).toString();
+    report.trendTurnDesc = object.value(TrendTurnDescKey).toString();
+    report.communityDesc = object.value(CommunityDescKey).toString();
+    report.actionRange = object.value(ActionRangeKey).toString();
+    report.summaryText = object.value(SummaryTextKey).toString();
     return report;
 }
 

@@ -44,7 +44,6 @@ HelpDialog::HelpDialog(const QString &fileName, const QByteArray &key, QWidget *
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setStretchFactor(1, 3);
 
-    initImageMap();
     loadHelpFile(fileName, key);
 
     connect(ui->tree, &QTreeWidget::itemClicked, this, &HelpDialog::onItemClicked);
@@ -88,11 +87,6 @@ QMap<QString, QString> HelpDialog::termImages()
     };
 }
 
-void HelpDialog::initImageMap()
-{
-    imageMap = termImages();
-}
-
 void HelpDialog::loadHelpFile(const QString &fileName, const QByteArray &key)
 {
     QVector<HelpCategory> categories;
@@ -107,14 +101,15 @@ void HelpDialog::loadHelpFile(const QString &fileName, const QByteArray &key)
         break;
     }
 
+    const QMap<QString, QString> images = termImages();
     ui->tree->clear();
     for (const HelpCategory &category : qAsConst(categories)) {
         auto *categoryItem = new QTreeWidgetItem(ui->tree, {category.category});
         for (const HelpTerm &term : category.items) {
             auto *termItem = new QTreeWidgetItem(categoryItem, {term.name});
             termItem->setData(0, DescRole, term.desc);
-            const auto image = imageMap.constFind(category.category + QLatin1Char('-') + term.name);
-            if (image != imageMap.constEnd())
+            const auto image = images.constFind(category.category + QLatin1Char('-') + term.name);
+            if (image != images.constEnd())
                 termItem->setData(0, ImageRole, image.value());
         }
     }

@@ -34,11 +34,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void initImageMap();
     void loadHelpFile(const QString &fileName, const QByteArray &key);
     void showTermImage(const QString &path);
     void showScaled(const QPixmap &picture);
 
     Ui::HelpDialog *ui = nullptr;
-    QMap<QString, QString> imageMap;
 };

@@ -8,20 +8,16 @@
 
 void MainWindow::on_pbt_paramSet_clicked()
 {
-    if (!paramDialog) {
+    if (!paramDialog)
         paramDialog = new ParamDialog(this);
-        paramDialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
     paramDialog->exec();
 }
 
 // The help window does not block: the user may read it while working in the main window.
 void MainWindow::on_pbt_help_clicked()
 {
-    if (!helpDialog) {
+    if (!helpDialog)
         helpDialog = new HelpDialog(this);
-        helpDialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
     helpDialog->show();
     helpDialog->raise();
     helpDialog->activateWindow();

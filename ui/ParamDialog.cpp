@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString Prompt = QStringLiteral("请点击上方参数输入框查看说明");
@@ -32,6 +34,11 @@ QString displayText(const ParamPreset &preset, const QVariant &value)
                               : QString::number(value.toDouble(), 'f', Decimals);
 }
 
+QString pictureOf(const QString &key)
+{
+    return QStringLiteral(":/res/images/m_") + key + QStringLiteral(".png");
+}
+
 } // namespace
 
 ParamDialog::ParamDialog(QWidget *parent)
@@ -42,7 +49,6 @@ ParamDialog::ParamDialog(QWidget *parent)
     resize(750, 500);
 
     pageButtons = new QButtonGroup(this);
-    pageButtons->setExclusive(true);
     pageStack = new QStackedWidget(this);
 
     auto *leftColumn = new QVBoxLayout;
@@ -80,14 +86,8 @@ ParamDialog::ParamDialog(QWidget *parent)
         showPrompt();
     });
 
-    loadParams();
+    // The fields are filled by showEvent(), at every showing.
     pageButtons->button(0)->setChecked(true);
-    pageStack->setCurrentIndex(0);
-}
-
-QString ParamDialog::pictureOf(const QString &key)
-{
-    return QStringLiteral(":/res/images/m_") + key + QStringLiteral(".png");
 }
 
 QWidget *ParamDialog::createPage(int id)
@@ -116,7 +116,6 @@ QLineEdit *ParamDialog::createEdit(const ParamPreset &preset)
     }
     edit->setMaximumWidth(FieldMaxWidth);
     edit->installEventFilter(this);
-    helpImages.insert(edit, pictureOf(preset.field.key));
     return edit;
 }
 
@@ -137,17 +136,16 @@ void ParamDialog::saveParams()
 {
     QSettings settings(configPath(), QSettings::IniFormat);
     for (const Field &field : qAsConst(fields)) {
-        QString text = field.edit->text();
-        int position = 0;
-        const QValidator *validator = field.edit->validator();
-        if (validator->validate(text, position) != QValidator::Acceptable)
+        if (!field.edit->hasAcceptableInput())
             continue;
+        const QString text = field.edit->text();
+        const QLocale locale = field.edit->validator()->locale();
         bool ok = false;
         QVariant value;
         if (field.preset.field.isInt)
-            value = validator->locale().toInt(text, &ok);
+            value = locale.toInt(text, &ok);
         else
-            value = validator->locale().toDouble(text, &ok);
+            value = locale.toDouble(text, &ok);
         if (!ok)
             continue;
         settings.beginGroup(field.group);
@@ -174,9 +172,10 @@ void ParamDialog::showEvent(QShowEvent *event)
 bool ParamDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::Enter) {
-        const auto it = helpImages.constFind(qobject_cast<QWidget *>(watched));
-        if (it != helpImages.constEnd())
-            showPicture(it.value());
+        const auto it = std::find_if(fields.cbegin(), fields.cend(),
+                                     [watched](const Field &field) { return field.edit == watched; });
+        if (it != fields.cend())
+            showPicture(pictureOf(it->preset.field.key));
     }
     return QDialog::eventFilter(watched, event);
 }

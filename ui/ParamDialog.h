@@ -3,7 +3,6 @@
 #include "ui/AnalysisParameters.h"
 
 #include <QDialog>
-#include <QMap>
 #include <QVector>
 
 class QButtonGroup;
@@ -23,8 +22,6 @@ class ParamDialog : public QDialog
 
 public:
     explicit ParamDialog(QWidget *parent = nullptr);
-
-    static QString pictureOf(const QString &key);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -49,6 +46,5 @@ private:
     QButtonGroup *pageButtons = nullptr;
     QStackedWidget *pageStack = nullptr;
     QLabel *helpLabel = nullptr;
-    QMap<QWidget *, QString> helpImages;
     QVector<Field> fields;
 };

@@ -38,6 +38,12 @@ public:
 
     QString selectedId() const { return currentId; }
     QUrl itemPageUrl() const { return pageUrl; }
+    // The first selected row (-1 when none), the item id in a row, an item's K-lines in the
+    // whole market (null when absent) and its display name.
+    int firstSelectedRow() const;
+    QString idAt(int row) const;
+    const QVector<KLineData> *seriesOf(const QString &id) const;
+    QString nameOf(const QString &id) const;
     KLineWidget *klineWidget() const;
     MarketStatsWidget *marketStatsWidget() const;
 
@@ -69,10 +75,6 @@ protected:
 private:
     void setupResultTable();
     void setFavoriteButton(bool favorite);
-    QString nameOf(const QString &id) const;
-    const QVector<KLineData> *seriesOf(const QString &id) const;
-    QString idAt(int row) const;
-    int firstSelectedRow() const;
 
     Ui::MainWindow *ui;
     FavoriteManager *favoriteManager;

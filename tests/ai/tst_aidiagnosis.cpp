@@ -2,6 +2,7 @@
 #include "cloud/AIDiagnosisReply.h"
 #include "cloud/AIDiagnosisReport.h"
 #include "cloud/AIDiagnosisRequest.h"
+#include "tests/support/FixtureFile.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>
@@ -64,19 +65,9 @@ private:
         return QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Compact));
     }
 
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     static QJsonObject readJson(const QString &path)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QJsonObject();
-        return QJsonDocument::fromJson(file.readAll()).object();
+        return QJsonDocument::fromJson(readFixtureFile(path)).object();
     }
 
 private slots:
@@ -242,9 +233,10 @@ private slots:
     void cacheDeletesFileOfAnotherDay()
     {
         const QString path = dir.filePath(QStringLiteral("old.json"));
-        writeFile(path, QJsonDocument(QJsonObject{{"_cacheDate", "2026-05-01"},
-                                                  {"data", QJsonObject{{"A_90", fullReport().toJson()}}}})
-                            .toJson());
+        QVERIFY(saveFixtureFile(
+            path, QJsonDocument(QJsonObject{{"_cacheDate", "2026-05-01"},
+                                            {"data", QJsonObject{{"A_90", fullReport().toJson()}}}})
+                      .toJson()));
         AIDiagnosisCache cache(path, [] { return QDate(2026, 5, 2); });
         cache.loadOnce();
         QCOMPARE(cache.size(), 0);
@@ -254,7 +246,7 @@ private slots:
     void cacheLeavesUnreadableFile()
     {
         const QString path = dir.filePath(QStringLiteral("broken.json"));
-        writeFile(path, "{ not json");
+        QVERIFY(saveFixtureFile(path, "{ not json"));
         AIDiagnosisCache cache(path, [] { return QDate(2026, 5, 2); });
         cache.loadOnce();
         QCOMPARE(cache.size(), 0);
@@ -265,7 +257,8 @@ private slots:
     {
         const QString path = dir.filePath(QStringLiteral("today.json"));
         const QJsonObject data{{"A_90", fullReport().toJson()}, {"B_90", QJsonValue(5)}};
-        writeFile(path, QJsonDocument(QJsonObject{{"_cacheDate", "2026-05-02"}, {"data", data}}).toJson());
+        QVERIFY(saveFixtureFile(
+            path, QJsonDocument(QJsonObject{{"_cacheDate", "2026-05-02"}, {"data", data}}).toJson()));
         AIDiagnosisCache cache(path, [] { return QDate(2026, 5, 2); });
         cache.loadOnce();
         QCOMPARE(cache.size(), 2);

@@ -3,6 +3,7 @@
 #include "app/StyleSheetLoader.h"
 #include "data/HelpFile.h"
 #include "tests/support/Child.h"
+#include "tests/support/FixtureFile.h"
 #include "ui/HelpDialog.h"
 #include "ui/MainWindow.h"
 
@@ -34,8 +35,7 @@ const QByteArray SampleJson = R"([
 QString writeHelpFile(const QTemporaryDir &dir, const QByteArray &content)
 {
     const QString path = dir.filePath(QStringLiteral("xollint.dat"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+    if (!saveFixtureFile(path, content))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }

@@ -312,7 +312,6 @@ int main(int argc, char *argv[])
     if (!sizeSuffix.isEmpty())
         return saveLegibilityShots(window, shot) ? 0 : 1;
 
-    AIDiagnosisCache::shared().loadOnce();
     AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(table->item(0, 2)->text(), 90),
                                       sampleReport());
     if (!saveAiDiagnosis(outDir))
