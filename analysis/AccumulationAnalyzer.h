@@ -28,7 +28,8 @@ public:
     void setMaxPrice(double price) { criteria.maxPrice = price; }
     void setDays(int count) { criteria.days = count; }
     void setMidVolume(int volume) { criteria.midVolume = volume; }
-    // All of the above at once, as the backtest's buy side holds them.
+    // All of the above at once, as config.ini's Accumulate group and the backtest's buy side
+    // hold them.
     void setCriteria(const AccumulationScreen &screen) { criteria = screen; }
 
     // The signals of the last run, strongest volume jump first.

@@ -18,9 +18,9 @@ BacktestReport BacktestReport::of(const QList<BacktestTrade> &trades)
         worst = std::min(worst, trade.finalReturn);
     }
     if (report.closedCount > 0) {
-        report.winRate = double(wins) / report.closedCount * 100.0;
-        report.averageReturn = returnSum / report.closedCount * 100.0;
-        report.worstReturn = worst * 100.0;
+        report.winRate = double(wins) / report.closedCount;
+        report.averageReturn = returnSum / report.closedCount;
+        report.worstReturn = worst;
     }
     return report;
 }

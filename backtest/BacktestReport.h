@@ -5,7 +5,7 @@
 #include <QList>
 
 // The four summary figures of a backtest, over its closed trades only (open ones are left out
-// of all four). Figures are percentages (15 means 15 %).
+// of all four). Ratios are fractions (0.15 is 15 %), as the trades' are.
 class BacktestReport
 {
 public:

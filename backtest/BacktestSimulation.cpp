@@ -72,9 +72,8 @@ void BacktestSimulation::runDay()
 void BacktestSimulation::runExits(const QDate &today)
 {
     for (int i = 0; i < openTrades.size();) {
-        const int index = openTrades.at(i);
-        BacktestTrade &trade = tradeList[index];
-        TradeCursor &cursor = cursors[index];
+        TradeCursor &cursor = openTrades[i];
+        BacktestTrade &trade = tradeList[cursor.trade];
         const int j = findDay(cursor, today);
         if (j >= 0 && parameters.exits.follow(trade, *cursor.series, j, today)) {
             openIds.remove(trade.goodsId);
@@ -135,11 +134,12 @@ void BacktestSimulation::runEntries(const QDate &today)
             }
         }
         // A trade without its signal K-line is never looked at again and stays open.
-        if (cursor.series)
-            openTrades.append(tradeList.size());
+        if (cursor.series) {
+            cursor.trade = tradeList.size();
+            openTrades.append(cursor);
+        }
         openIds.insert(trade.goodsId);
         tradeList.append(trade);
-        cursors.append(cursor);
     }
 }
 

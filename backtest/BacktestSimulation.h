@@ -74,10 +74,11 @@ private:
         qint64 nextDay = 0; // Julian day of the K-line at `cut`; past every day at the end
     };
 
-    // Where an open trade looks for its K-line of the day: K-lines before `cursor` are dated
-    // before a day already simulated and can never match again.
+    // An open trade and where it looks for its K-line of the day: K-lines before `cursor` are
+    // dated before a day already simulated and can never match again.
     struct TradeCursor
     {
+        int trade = -1; // index into tradeList
         const QVector<KLineData> *series = nullptr;
         int cursor = 0;
         bool inOrder = true;
@@ -98,8 +99,7 @@ private:
     SignalSource signalSource;
 
     QList<BacktestTrade> tradeList;
-    QVector<TradeCursor> cursors; // one per trade, same index
-    QVector<int> openTrades; // indices into tradeList
+    QVector<TradeCursor> openTrades; // the trades still followed, in the order of entry
     QSet<QString> openIds;
     QHash<const QVector<KLineData> *, bool> orderOf;
 };

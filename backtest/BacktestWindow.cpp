@@ -1,5 +1,6 @@
 #include "backtest/BacktestWindow.h"
 
+#include "analysis/ResultTable.h"
 #include "backtest/BacktestReport.h"
 #include "backtest/BacktestSortItem.h"
 #include "backtest/BacktestWindowUi.h"
@@ -22,6 +23,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVector>
 
 namespace {
 
@@ -31,14 +33,77 @@ const QString noSelectionStyle = QStringLiteral("background-color: #f5f5f5; bord
 const QColor red(200, 50, 50);
 const QColor green(50, 150, 50);
 
-QString percent(double fraction)
-{
-    return QString::number(fraction * 100.0, 'f', 2) + QLatin1Char('%');
-}
-
 QString signedPercent(double fraction)
 {
-    return (fraction > 0 ? QStringLiteral("+") : QString()) + percent(fraction);
+    return (fraction > 0 ? QStringLiteral("+") : QString()) + ResultTable::percentText(fraction);
+}
+
+// A control kept in config.ini: its key and what it shows while the key is absent.
+struct StoredControl
+{
+    const char *key;
+    QWidget *control;
+    QVariant fallback;
+};
+
+QVector<StoredControl> storedControls(const Ui::BacktestWindow &ui)
+{
+    const QDate today = QDate::currentDate();
+    const auto day = [](const QDate &date) { return date.toString(QLatin1String(DateFormat)); };
+    return {{"Accumulate/accumulate_MinVolume", ui.accMinVolume, 50},
+            {"Accumulate/accumulate_MaxVolume", ui.accMaxVolume, 0},
+            {"Accumulate/accumulate_MinPirce", ui.accMinPrice, 0.5},
+            {"Accumulate/accumulate_MaxPirce", ui.accMaxPrice, 0.0},
+            {"Accumulate/accumulate_Days", ui.accHistoryDays, 14},
+            {"Accumulate/accumulate_Mutiple", ui.accVolMultiple, 2.0},
+            {"Accumulate/accumulate_PriceChange", ui.accPriceChange, 3.0},
+            {"Accumulate/accumulate_MidVolume", ui.accHistoryVolThresh, 30},
+            {"Accumulate/accumulate_BoxAmplitude", ui.accBoxAmp, 15.0},
+            {"BacktestSell/start_date", ui.startDateEdit, day(today.addMonths(-6))},
+            {"BacktestSell/end_date", ui.endDateEdit, day(today)},
+            {"BacktestSell/max_hold_days", ui.holdDaysSpinBox, 7},
+            {"BacktestSell/use_take_profit", ui.chkTakeProfit, false},
+            {"BacktestSell/take_profit_ratio", ui.takeProfitSpinBox, 15.0},
+            {"BacktestSell/use_stop_loss", ui.chkStopLoss, false},
+            {"BacktestSell/stop_loss_ratio", ui.stopLossSpinBox, -10.0},
+            {"BacktestSell/use_trailing_stop", ui.chkTrailingStop, false},
+            {"BacktestSell/trailing_stop_ratio", ui.trailingStopSpinBox, 8.0},
+            {"BacktestSell/use_ma_stop", ui.chkMaStop, false},
+            {"BacktestSell/ma_period", ui.maPeriodSpinBox, 20},
+            {"BacktestSell/use_panic_dump", ui.chkPanicDump, false},
+            {"BacktestSell/panic_drop_ratio", ui.panicDropSpinBox, 5.0},
+            {"BacktestSell/panic_vol_multiple", ui.panicVolSpinBox, 3.0},
+            {"BacktestSell/use_surge_sell", ui.chkSurgeSell, false},
+            {"BacktestSell/surge_sell_ratio", ui.surgeRatioSpinBox, 20.0}};
+}
+
+void showStored(QWidget *control, const QVariant &value)
+{
+    if (auto *box = qobject_cast<QSpinBox *>(control)) {
+        box->setValue(value.toInt());
+    } else if (auto *box = qobject_cast<QDoubleSpinBox *>(control)) {
+        box->setValue(value.toDouble());
+    } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
+        check->setChecked(value.toBool());
+    } else if (auto *edit = qobject_cast<QDateEdit *>(control)) {
+        // An unreadable date leaves the box as it is.
+        const QDate date = QDate::fromString(value.toString(), QLatin1String(DateFormat));
+        if (date.isValid())
+            edit->setDate(date);
+    }
+}
+
+QVariant valueToStore(const QWidget *control)
+{
+    if (auto *box = qobject_cast<const QSpinBox *>(control))
+        return box->value();
+    if (auto *box = qobject_cast<const QDoubleSpinBox *>(control))
+        return box->value();
+    if (auto *check = qobject_cast<const QCheckBox *>(control))
+        return check->isChecked();
+    if (auto *edit = qobject_cast<const QDateEdit *>(control))
+        return edit->date().toString(QLatin1String(DateFormat));
+    return QVariant();
 }
 
 } // namespace
@@ -62,7 +127,6 @@ BacktestWindow::BacktestWindow(const KLineDataMap *data, const GoodsNameResolver
     ui->lblSelectedId->installEventFilter(this);
     if (parent)
         parent->installEventFilter(this);
-    connect(ui->lblSelectedId, &QLabel::linkActivated, this, &BacktestWindow::onLabelClicked);
 }
 
 BacktestWindow::~BacktestWindow()
@@ -110,50 +174,8 @@ void BacktestWindow::setupTable()
 void BacktestWindow::loadSettings()
 {
     QSettings settings(configPath(), QSettings::IniFormat);
-    const auto readInt = [&settings](const char *key, int fallback) {
-        return settings.value(QString::fromLatin1(key), fallback).toInt();
-    };
-    const auto readDouble = [&settings](const char *key, double fallback) {
-        return settings.value(QString::fromLatin1(key), fallback).toDouble();
-    };
-    const auto readBool = [&settings](const char *key, bool fallback) {
-        return settings.value(QString::fromLatin1(key), fallback).toBool();
-    };
-    const auto readDate = [&settings](const char *key, const QDate &fallback, QDateEdit *edit) {
-        const QString text = settings.value(QString::fromLatin1(key),
-                                            fallback.toString(QLatin1String(DateFormat))).toString();
-        const QDate date = QDate::fromString(text, QLatin1String(DateFormat));
-        if (date.isValid())
-            edit->setDate(date);
-    };
-
-    ui->accMinVolume->setValue(readInt("Accumulate/accumulate_MinVolume", 50));
-    ui->accMaxVolume->setValue(readInt("Accumulate/accumulate_MaxVolume", 0));
-    ui->accMinPrice->setValue(readDouble("Accumulate/accumulate_MinPirce", 0.5));
-    ui->accMaxPrice->setValue(readDouble("Accumulate/accumulate_MaxPirce", 0.0));
-    ui->accHistoryDays->setValue(readInt("Accumulate/accumulate_Days", 14));
-    ui->accVolMultiple->setValue(readDouble("Accumulate/accumulate_Mutiple", 2.0));
-    ui->accPriceChange->setValue(readDouble("Accumulate/accumulate_PriceChange", 3.0));
-    ui->accHistoryVolThresh->setValue(readInt("Accumulate/accumulate_MidVolume", 30));
-    ui->accBoxAmp->setValue(readDouble("Accumulate/accumulate_BoxAmplitude", 15.0));
-
-    const QDate today = QDate::currentDate();
-    readDate("BacktestSell/start_date", today.addMonths(-6), ui->startDateEdit);
-    readDate("BacktestSell/end_date", today, ui->endDateEdit);
-    ui->holdDaysSpinBox->setValue(readInt("BacktestSell/max_hold_days", 7));
-    ui->chkTakeProfit->setChecked(readBool("BacktestSell/use_take_profit", false));
-    ui->takeProfitSpinBox->setValue(readDouble("BacktestSell/take_profit_ratio", 15.0));
-    ui->chkStopLoss->setChecked(readBool("BacktestSell/use_stop_loss", false));
-    ui->stopLossSpinBox->setValue(readDouble("BacktestSell/stop_loss_ratio", -10.0));
-    ui->chkTrailingStop->setChecked(readBool("BacktestSell/use_trailing_stop", false));
-    ui->trailingStopSpinBox->setValue(readDouble("BacktestSell/trailing_stop_ratio", 8.0));
-    ui->chkMaStop->setChecked(readBool("BacktestSell/use_ma_stop", false));
-    ui->maPeriodSpinBox->setValue(readInt("BacktestSell/ma_period", 20));
-    ui->chkPanicDump->setChecked(readBool("BacktestSell/use_panic_dump", false));
-    ui->panicDropSpinBox->setValue(readDouble("BacktestSell/panic_drop_ratio", 5.0));
-    ui->panicVolSpinBox->setValue(readDouble("BacktestSell/panic_vol_multiple", 3.0));
-    ui->chkSurgeSell->setChecked(readBool("BacktestSell/use_surge_sell", false));
-    ui->surgeRatioSpinBox->setValue(readDouble("BacktestSell/surge_sell_ratio", 20.0));
+    for (const StoredControl &stored : storedControls(*ui))
+        showStored(stored.control, settings.value(QString::fromLatin1(stored.key), stored.fallback));
 }
 
 // The Accumulate group is the main window's screener group too: the screener uses the
@@ -161,34 +183,8 @@ void BacktestWindow::loadSettings()
 bool BacktestWindow::saveSettings()
 {
     QSettings settings(configPath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Accumulate/accumulate_MinVolume"), ui->accMinVolume->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_MaxVolume"), ui->accMaxVolume->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_MinPirce"), ui->accMinPrice->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_MaxPirce"), ui->accMaxPrice->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_Days"), ui->accHistoryDays->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_Mutiple"), ui->accVolMultiple->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_MidVolume"), ui->accHistoryVolThresh->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_PriceChange"), ui->accPriceChange->value());
-    settings.setValue(QStringLiteral("Accumulate/accumulate_BoxAmplitude"), ui->accBoxAmp->value());
-
-    settings.setValue(QStringLiteral("BacktestSell/start_date"),
-                      ui->startDateEdit->date().toString(QLatin1String(DateFormat)));
-    settings.setValue(QStringLiteral("BacktestSell/end_date"),
-                      ui->endDateEdit->date().toString(QLatin1String(DateFormat)));
-    settings.setValue(QStringLiteral("BacktestSell/max_hold_days"), ui->holdDaysSpinBox->value());
-    settings.setValue(QStringLiteral("BacktestSell/use_take_profit"), ui->chkTakeProfit->isChecked());
-    settings.setValue(QStringLiteral("BacktestSell/take_profit_ratio"), ui->takeProfitSpinBox->value());
-    settings.setValue(QStringLiteral("BacktestSell/use_stop_loss"), ui->chkStopLoss->isChecked());
-    settings.setValue(QStringLiteral("BacktestSell/stop_loss_ratio"), ui->stopLossSpinBox->value());
-    settings.setValue(QStringLiteral("BacktestSell/use_trailing_stop"), ui->chkTrailingStop->isChecked());
-    settings.setValue(QStringLiteral("BacktestSell/trailing_stop_ratio"), ui->trailingStopSpinBox->value());
-    settings.setValue(QStringLiteral("BacktestSell/use_ma_stop"), ui->chkMaStop->isChecked());
-    settings.setValue(QStringLiteral("BacktestSell/ma_period"), ui->maPeriodSpinBox->value());
-    settings.setValue(QStringLiteral("BacktestSell/use_panic_dump"), ui->chkPanicDump->isChecked());
-    settings.setValue(QStringLiteral("BacktestSell/panic_drop_ratio"), ui->panicDropSpinBox->value());
-    settings.setValue(QStringLiteral("BacktestSell/panic_vol_multiple"), ui->panicVolSpinBox->value());
-    settings.setValue(QStringLiteral("BacktestSell/use_surge_sell"), ui->chkSurgeSell->isChecked());
-    settings.setValue(QStringLiteral("BacktestSell/surge_sell_ratio"), ui->surgeRatioSpinBox->value());
+    for (const StoredControl &stored : storedControls(*ui))
+        settings.setValue(QString::fromLatin1(stored.key), valueToStore(stored.control));
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
@@ -277,10 +273,7 @@ void BacktestWindow::generateReport()
 {
     QTableWidget *table = ui->tableWidget;
     if (trades.isEmpty()) {
-        ui->lblTotalTrades->setText(QStringLiteral("0"));
-        for (QLabel *label : {ui->lblWinRate, ui->lblAvgReturn, ui->lblMaxDrawdown})
-            label->setText(QStringLiteral("0.00%"));
-        table->setRowCount(0);
+        showFigures(BacktestReport());
         showNoSelection();
         return;
     }
@@ -292,21 +285,25 @@ void BacktestWindow::generateReport()
         writeTradeRow(row, trades.at(row));
     }
 
-    const BacktestReport report = BacktestReport::of(trades);
+    showFigures(BacktestReport::of(trades));
+    table->setSortingEnabled(true);
+}
+
+// Without a closed trade the three ratios read 0 and keep the colours they had.
+void BacktestWindow::showFigures(const BacktestReport &report)
+{
     ui->lblTotalTrades->setText(QString::number(report.closedCount));
     if (report.closedCount == 0) {
         for (QLabel *label : {ui->lblWinRate, ui->lblAvgReturn, ui->lblMaxDrawdown})
-            label->setText(QStringLiteral("0.00%"));
-    } else {
-        ui->lblWinRate->setText(QString::number(report.winRate, 'f', 2) + QLatin1Char('%'));
-        ui->lblAvgReturn->setText((report.averageReturn > 0 ? QStringLiteral("+") : QString())
-                                  + QString::number(report.averageReturn, 'f', 2) + QLatin1Char('%'));
-        ui->lblAvgReturn->setStyleSheet(report.averageReturn > 0 ? QStringLiteral("color: red;")
-                                                                 : QStringLiteral("color: green;"));
-        ui->lblMaxDrawdown->setText(QString::number(report.worstReturn, 'f', 2) + QLatin1Char('%'));
-        ui->lblMaxDrawdown->setStyleSheet(QStringLiteral("color: green;"));
+            label->setText(ResultTable::percentText(0));
+        return;
     }
-    table->setSortingEnabled(true);
+    ui->lblWinRate->setText(ResultTable::percentText(report.winRate));
+    ui->lblAvgReturn->setText(signedPercent(report.averageReturn));
+    ui->lblAvgReturn->setStyleSheet(report.averageReturn > 0 ? QStringLiteral("color: red;")
+                                                             : QStringLiteral("color: green;"));
+    ui->lblMaxDrawdown->setText(ResultTable::percentText(report.worstReturn));
+    ui->lblMaxDrawdown->setStyleSheet(QStringLiteral("color: green;"));
 }
 
 void BacktestWindow::writeTradeRow(int row, const BacktestTrade &trade)
@@ -325,8 +322,10 @@ void BacktestWindow::writeTradeRow(int row, const BacktestTrade &trade)
     cell(3, QString::number(trade.entryPrice, 'f', 2));
     cell(4, trade.isOpen ? dash : trade.exitDate.toString(QLatin1String(DateFormat)));
     cell(5, trade.isOpen ? dash : QString::number(trade.exitPrice, 'f', 2));
-    cell(6, percent(trade.maxGain))->setForeground(trade.maxGain > 0 ? red : QColor(Qt::black));
-    cell(7, percent(trade.maxLoss))->setForeground(trade.maxLoss < 0 ? green : QColor(Qt::black));
+    cell(6, ResultTable::percentText(trade.maxGain))
+        ->setForeground(trade.maxGain > 0 ? red : QColor(Qt::black));
+    cell(7, ResultTable::percentText(trade.maxLoss))
+        ->setForeground(trade.maxLoss < 0 ? green : QColor(Qt::black));
     if (trade.isOpen) {
         cell(8, QStringLiteral("持仓中"))->setForeground(QColor(Qt::blue));
         cell(9, dash);
@@ -355,9 +354,8 @@ void BacktestWindow::onTableSelectionChanged(const QItemSelection &selected, con
         return;
     const QString name = nameCell->text();
     const QString id = nameCell->data(Qt::UserRole).toString();
-    selectedGoodsId = id;
     // Without a configured item-price site there is no page to open.
-    selectedUrl = ServiceSettings::appendPath(itemPageBase, QStringLiteral("/goods/%1").arg(id)).toString();
+    selectedUrl = ServiceSettings::appendPath(itemPageBase, QStringLiteral("/goods/%1").arg(id));
     ui->lblSelectedId->setText(QStringLiteral("选定: %1 | 编号: %2\n(点击跳转)").arg(name, id));
     ui->lblSelectedId->setStyleSheet(QStringLiteral(
         "background-color: #E6F3FF; padding: 5px; border: 1px solid #B8D6F3; border-radius: 4px; "
@@ -368,7 +366,7 @@ void BacktestWindow::onTableSelectionChanged(const QItemSelection &selected, con
 void BacktestWindow::onLabelClicked()
 {
     if (!selectedUrl.isEmpty())
-        QDesktopServices::openUrl(QUrl(selectedUrl, QUrl::TolerantMode));
+        QDesktopServices::openUrl(selectedUrl);
 }
 
 bool BacktestWindow::eventFilter(QObject *watched, QEvent *event)
@@ -379,7 +377,7 @@ bool BacktestWindow::eventFilter(QObject *watched, QEvent *event)
     // The event type first: the form is gone while the window's children are destroyed.
     if (event->type() == QEvent::MouseButtonRelease && ui && watched == ui->lblSelectedId
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !selectedUrl.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(selectedUrl, QUrl::TolerantMode));
+        onLabelClicked();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+class BacktestReport;
 class GoodsNameResolver;
 
 namespace Ui {
@@ -58,6 +59,7 @@ private:
     bool saveSettings();
     BacktestSimulation::Parameters readParameters() const;
     void generateReport();
+    void showFigures(const BacktestReport &report);
     void writeTradeRow(int row, const BacktestTrade &trade);
     void showNoSelection();
 
@@ -65,8 +67,7 @@ private:
     const KLineDataMap *dataMap = nullptr;
     const GoodsNameResolver *nameResolver = nullptr;
     QList<BacktestTrade> trades;
-    QString selectedGoodsId;
-    QString selectedUrl;
+    QUrl selectedUrl; // the selected item's page; empty without a selection or a configured site
 
     QUrl itemPageBase; // the item-price site; empty when not configured
     bool running = false;

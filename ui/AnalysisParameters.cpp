@@ -215,10 +215,10 @@ AnalysisParameters::AdvantageKline AnalysisParameters::readAdvantageKline(QSetti
     return p;
 }
 
-AnalysisParameters::Accumulation AnalysisParameters::readAccumulation(QSettings &settings)
+AccumulationScreen AnalysisParameters::readAccumulation(QSettings &settings)
 {
     settings.beginGroup(groupName(AccumulationAnalysis));
-    Accumulation p;
+    AccumulationScreen p;
     p.minVolume = readCount(settings, "accumulate_MinVolume", 50);
     p.maxVolume = readVolumeLimit(settings, "accumulate_MaxVolume");
     p.minPrice = readDouble(settings, "accumulate_MinPirce", 0.5);

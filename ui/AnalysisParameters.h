@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AccumulationScreen.h"
+
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -63,19 +65,6 @@ public:
         int days = 0;
     };
 
-    struct Accumulation
-    {
-        double multiple = 0.0;
-        double priceChange = 0.0;
-        int minVolume = 0;
-        int maxVolume = 0;
-        double minPrice = 0.0;
-        double maxPrice = 0.0;
-        int days = 0;
-        double boxAmplitude = 0.0;
-        int midVolume = 0;
-    };
-
     struct VolumeAnomaly
     {
         int periodDays = 0;
@@ -106,6 +95,7 @@ public:
 
     static VolumeRank readVolumeRank(QSettings &settings);
     static AdvantageKline readAdvantageKline(QSettings &settings);
-    static Accumulation readAccumulation(QSettings &settings);
+    // The screener's accumulation test, as the Accumulate group holds it.
+    static AccumulationScreen readAccumulation(QSettings &settings);
     static VolumeAnomaly readVolumeAnomaly(QSettings &settings);
 };

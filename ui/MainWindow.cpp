@@ -464,18 +464,9 @@ void MainWindow::runAdvantageKline()
 void MainWindow::runAccumulation()
 {
     QSettings settings(configPath(), QSettings::IniFormat);
-    const auto p = AnalysisParameters::readAccumulation(settings);
     accumulationAnalyzer->setDataSource(&filteredData);
     accumulationAnalyzer->setNameResolver(nameResolver);
-    accumulationAnalyzer->setMultiple(p.multiple);
-    accumulationAnalyzer->setPriceChange(p.priceChange);
-    accumulationAnalyzer->setMinVolume(p.minVolume);
-    accumulationAnalyzer->setMaxVolume(p.maxVolume);
-    accumulationAnalyzer->setMinPrice(p.minPrice);
-    accumulationAnalyzer->setMaxPrice(p.maxPrice);
-    accumulationAnalyzer->setDays(p.days);
-    accumulationAnalyzer->setBoxAmplitude(p.boxAmplitude);
-    accumulationAnalyzer->setMidVolume(p.midVolume);
+    accumulationAnalyzer->setCriteria(AnalysisParameters::readAccumulation(settings));
     accumulationAnalyzer->analyze();
 }
 
