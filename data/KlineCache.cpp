@@ -177,6 +177,17 @@ double readDouble(const uchar *data)
     return value;
 }
 
+// The four prices and the volume that end every record; inline, as the quick path calls it once
+// per record.
+inline void readBody(const uchar *body, KLineData &line)
+{
+    line.open = readDouble(body);
+    line.high = readDouble(body + 8);
+    line.low = readDouble(body + 16);
+    line.close = readDouble(body + 24);
+    line.volume = qFromBigEndian<qint64>(body + 32);
+}
+
 bool readString(BufferedReader &in, QString &key)
 {
     quint32 length;
@@ -264,11 +275,7 @@ bool readSeries(BufferedReader &in, DateTimeCache &cache, QVector<KLineData> &se
         const uchar *body = in.take(recordBodySize);
         if (!body)
             return false;
-        line.open = readDouble(body);
-        line.high = readDouble(body + 8);
-        line.low = readDouble(body + 16);
-        line.close = readDouble(body + 24);
-        line.volume = qFromBigEndian<qint64>(body + 32);
+        readBody(body, line);
         series.append(line);
     }
     return true;
@@ -288,6 +295,21 @@ constexpr qint64 batchBytes = 4 * 1024 * 1024; // two of them: small beside the 
 constexpr int fixedRecordSize = int(minimumRecordSize);
 constexpr int offsetRecordSize = fixedRecordSize + 4;
 
+// A record's size on disk with this time spec; 0 for the specs the quick path leaves to the
+// plain reader.
+int recordSizeOf(qint8 timeSpec)
+{
+    switch (timeSpec) {
+    case Qt::LocalTime:
+    case Qt::UTC:
+        return fixedRecordSize;
+    case Qt::OffsetFromUTC:
+        return offsetRecordSize;
+    default:
+        return 0;
+    }
+}
+
 struct FramedItem
 {
     QString key;
@@ -306,20 +328,13 @@ bool parseFramed(const uchar *records, FramedItem &item, DateTimeCache &cache)
     const uchar *p = records;
     for (int i = 0; i < item.count; ++i, p += item.recordSize) {
         const qint8 timeSpec = qint8(p[12]);
-        const bool sized = withOffset ? timeSpec == Qt::OffsetFromUTC
-                                      : timeSpec == Qt::LocalTime || timeSpec == Qt::UTC;
-        if (!sized)
+        if (recordSizeOf(timeSpec) != item.recordSize)
             return false;
         const qint64 julianDay = qFromBigEndian<qint64>(p);
         const quint32 msecs = qFromBigEndian<quint32>(p + 8);
         const qint32 offset = withOffset ? qFromBigEndian<qint32>(p + 13) : 0;
         line.date = cache.dateTime(julianDay, msecs, timeSpec, offset);
-        const uchar *body = p + item.recordSize - recordBodySize;
-        line.open = readDouble(body);
-        line.high = readDouble(body + 8);
-        line.low = readDouble(body + 16);
-        line.close = readDouble(body + 24);
-        line.volume = qFromBigEndian<qint64>(body + 32);
+        readBody(p + item.recordSize - recordBodySize, line);
         item.series.append(line);
     }
     return true;
@@ -478,10 +493,7 @@ private:
         if (count > 0) {
             if (available < head + recordHeadSize)
                 return false;
-            const qint8 firstSpec = qint8(at[head + 12]);
-            recordSize = firstSpec == Qt::LocalTime || firstSpec == Qt::UTC ? fixedRecordSize
-                : firstSpec == Qt::OffsetFromUTC                           ? offsetRecordSize
-                                                                            : 0;
+            recordSize = recordSizeOf(qint8(at[head + 12]));
         }
         if (recordSize == 0 || count > quint32(std::numeric_limits<int>::max() / int(sizeof(KLineData))))
             return false;
