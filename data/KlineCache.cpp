@@ -548,14 +548,10 @@ bool readPlainly(QFile &file, KLineDataMap &map)
     return true;
 }
 
-} // namespace
-
-bool loadKlineCacheInParallel(const QString &path, KLineDataMap &map)
+// The quick path, into a map of our own: a file it does not take leaves the caller's map
+// untouched, and its partial result is gone before the plain reader starts.
+bool readQuickly(QFile &file, KLineDataMap &map)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    // Read into a map of our own so that a file it does not take leaves the caller's untouched.
     QMultiHash<QString, QVector<KLineData>> entries;
     if (!ParallelReader(file).read(entries))
         return false;
@@ -563,13 +559,19 @@ bool loadKlineCacheInParallel(const QString &path, KLineDataMap &map)
     return true;
 }
 
+} // namespace
+
+bool loadKlineCacheInParallel(const QString &path, KLineDataMap &map)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && readQuickly(file, map);
+}
+
 bool loadKlineCache(const QString &path, KLineDataMap &map)
 {
-    // The quick path's partial result is gone before the plain reader starts.
-    if (loadKlineCacheInParallel(path, map))
-        return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    return readPlainly(file, map);
+    // The plain reader starts over from the first byte of the same open file.
+    return readQuickly(file, map) || (file.seek(0) && readPlainly(file, map));
 }
