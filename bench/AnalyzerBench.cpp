@@ -10,9 +10,6 @@
 #include <QElapsedTimer>
 #include <QTableWidget>
 
-#include <algorithm>
-#include <functional>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -23,19 +20,6 @@ qint64 klineCount(const KLineDataMap &data)
     for (const QVector<KLineData> &series : data)
         count += series.size();
     return count;
-}
-
-// The best of three timings of one call of `run`, in nanoseconds.
-qint64 bestOf(const std::function<void()> &run)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return best;
 }
 
 // The memory floor: one read of every K-line's close.
@@ -100,7 +84,7 @@ TREVANO_BENCH(analyzers)
     Bench::report(QStringLiteral("K-lines"), double(klines), QString());
 
     volatile double sink = 0;
-    const qint64 floor = bestOf([&] { sink = sink + closeSum(market.data); });
+    const qint64 floor = Bench::bestOf(3, [&] { sink = sink + closeSum(market.data); });
     const auto report = [&](const QString &what, qint64 ns) {
         Bench::report(what, double(ns) / klines, QStringLiteral("ns/K-line"));
         Bench::report(what + QStringLiteral(" / floor"), double(ns) / floor, QStringLiteral("x"));
@@ -116,7 +100,7 @@ TREVANO_BENCH(analyzers)
                 makeScreener(kind, end, withTable ? &table : nullptr);
             analyzer->setDataSource(&market.data);
             analyzer->setNameResolver(&names);
-            const qint64 ns = bestOf([&] { analyzer->analyze(); });
+            const qint64 ns = Bench::bestOf(3, [&] { analyzer->analyze(); });
             const QString what = QLatin1String(kinds[kind])
                 + (withTable ? QStringLiteral(", table filled (%1 rows)").arg(table.rowCount())
                              : QStringLiteral(", no table"));

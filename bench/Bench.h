@@ -25,6 +25,9 @@ struct Registration
 // Prints one result line: "<name>: <value> <unit>".
 void report(const QString &name, double value, const QString &unit);
 
+// The best of `runs` timings of one call of `run`, in nanoseconds.
+qint64 bestOf(int runs, const std::function<void()> &run);
+
 } // namespace Bench
 
 #define TREVANO_BENCH(name)                                                   \

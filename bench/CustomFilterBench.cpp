@@ -8,9 +8,7 @@
 #include <QElapsedTimer>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <malloc.h>
-#include <limits>
 
 // The custom screen over a generated market: two formulas and two condition rows, all loose
 // enough that most items are judged by all four. The indicators run over every K-line, so the
@@ -27,19 +25,8 @@ TREVANO_BENCH(customfilter)
     Bench::report(QStringLiteral("market generated"), timer.elapsed() / 1000.0, QStringLiteral("s"));
     Bench::report(QStringLiteral("K-lines"), double(klines), QString());
 
-    const auto bestOfThree = [](const auto &run) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int round = 0; round < 3; ++round) {
-            QElapsedTimer clock;
-            clock.start();
-            run();
-            best = std::min(best, clock.nsecsElapsed());
-        }
-        return best;
-    };
-
     volatile double sink = 0;
-    const qint64 floor = bestOfThree([&] {
+    const qint64 floor = Bench::bestOf(3, [&] {
         double sum = 0;
         for (const QVector<KLineData> &series : market.data) {
             for (const KLineData &k : series)
@@ -62,7 +49,7 @@ TREVANO_BENCH(customfilter)
         analyzer.setNameResolver(&names);
         analyzer.setResultWidget(withTable ? &table : nullptr);
         analyzer.setConditions(rule);
-        const qint64 ns = bestOfThree([&] { analyzer.analyze(); });
+        const qint64 ns = Bench::bestOf(3, [&] { analyzer.analyze(); });
         const QString what = withTable ? QStringLiteral("custom, table filled (%1 rows)").arg(table.rowCount())
                                        : QStringLiteral("custom, no table");
         Bench::report(what, double(ns) / klines, QStringLiteral("ns/K-line"));

@@ -5,7 +5,6 @@
 #include "data/KlineCache.h"
 #include "tests/support/KlineCacheWriter.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -13,15 +12,13 @@ namespace {
 
 double nanosecondsPerKLine(const QString &path, qint64 lines)
 {
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        KLineDataMap map;
-        if (!loadKlineCache(path, map))
+    // Each run's map outlives the clock: freeing it is not the loader's time.
+    KLineDataMap maps[3];
+    int run = 0;
+    const qint64 best = Bench::bestOf(3, [&] {
+        if (!loadKlineCache(path, maps[run++]))
             qFatal("loadKlineCache failed");
-        best = std::min(best, timer.nsecsElapsed());
-    }
+    });
     return double(best) / double(lines);
 }
 

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <functional>
+#include <limits>
 
 namespace {
 
@@ -45,19 +45,6 @@ qint64 countLines(const KLineDataMap &map)
     return lines;
 }
 
-// Best of `runs` timings, in nanoseconds.
-double bestOf(int runs, const std::function<void()> &run)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return double(best);
-}
-
 } // namespace
 
 TREVANO_BENCH(klinecache)
@@ -68,7 +55,7 @@ TREVANO_BENCH(klinecache)
     Bench::report(QStringLiteral("K-lines"), double(lines), QStringLiteral(""));
     Bench::report(QStringLiteral("file size"), QFile(path).size() / 1048576.0, QStringLiteral("MiB"));
 
-    const double plain = bestOf(3, [&] {
+    const double plain = Bench::bestOf(3, [&] {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         QByteArray chunk(1 << 20, Qt::Uninitialized);
@@ -90,7 +77,7 @@ TREVANO_BENCH(klinecache)
         if (!loaded || countLines(map) != lines)
             qFatal("loadKlineCache failed");
     }
-    const double qt = bestOf(2, [&] {
+    const double qt = Bench::bestOf(2, [&] {
         KLineDataMap map;
         if (!loadKlineCacheWithQtStream(path, map) || countLines(map) != lines)
             qFatal("Qt stream read failed");

@@ -1,11 +1,14 @@
 #include "Bench.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -26,6 +29,18 @@ void Bench::report(const QString &name, double value, const QString &unit)
 {
     std::printf("%-48s %14.3f %s\n", qPrintable(name), value, qPrintable(unit));
     std::fflush(stdout);
+}
+
+qint64 Bench::bestOf(int runs, const std::function<void()> &run)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, timer.nsecsElapsed());
+    }
+    return best;
 }
 
 int main(int argc, char *argv[])
