@@ -5,7 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display found (DISPLAY is not set): start Trevano from a desktop session." >&2
+    exit 1
+fi
+# Only what this script runs: the program (with its help file), the stand-in and the
+# sample-market tool; scripts/test.sh builds the rest.
+bash scripts/build.sh trevano trevano-standin trevano-samplemarket
 build_dir=$(cd "${BUILD_DIR:-build}" && pwd)
 run_dir=$PWD/run
 # The application-data folder Qt derives for the program `trevano`.
@@ -28,10 +34,6 @@ elif [ ! -e "$names_file" ]; then
     echo "Note: $names_file is missing; items will show as 未知饰品[id]."
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "No display found (DISPLAY is not set): start Trevano from a desktop session." >&2
-    exit 1
-fi
 # Without a services.ini of the user's own, the outside services are played by the loopback
 # stand-in: it writes a services.ini marked as its own (refreshed at every run) and stops
 # when the program ends. A services.ini without the mark is the user's and is left alone.
