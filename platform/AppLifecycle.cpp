@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <optional>
+
 namespace AppLifecycle {
 namespace {
 
@@ -18,14 +20,36 @@ StartHook &startHook()
     return hook;
 }
 
+std::optional<int> &quitRequest()
+{
+    static std::optional<int> exitCode;
+    return exitCode;
+}
+
 } // namespace
 
 void quit(int exitCode)
 {
+    quitRequest() = exitCode;
     if (quitHook())
         quitHook()(exitCode);
     else
         QCoreApplication::exit(exitCode);
+}
+
+bool quitRequested()
+{
+    return quitRequest().has_value();
+}
+
+int requestedExitCode()
+{
+    return quitRequest().value_or(0);
+}
+
+void clearQuitRequest()
+{
+    quitRequest().reset();
 }
 
 bool startDetached(const QString &program, const QStringList &arguments)

@@ -13,8 +13,17 @@ namespace AppLifecycle {
 using QuitHook = std::function<void(int exitCode)>;
 using StartHook = std::function<bool(const QString &program, const QStringList &arguments)>;
 
-// Ends the event loop with exitCode (by default through QCoreApplication::exit).
+// Ends the program with exitCode (by default through QCoreApplication::exit). The request is
+// kept: QCoreApplication::exit ends only the event loops that run when it is called, and the
+// main loop, started later, would never see a quit asked for from a nested loop before it.
 void quit(int exitCode = 0);
+
+// Whether quit() has been asked for, and the exit code of the latest request.
+bool quitRequested();
+int requestedExitCode();
+
+// Forgets the quit requests so far; for a process that starts the program more than once.
+void clearQuitRequest();
 
 // Starts program with arguments as a detached process; false when it could not be started.
 bool startDetached(const QString &program, const QStringList &arguments = QStringList());

@@ -12,6 +12,7 @@ private slots:
     {
         AppLifecycle::setQuitHook({});
         AppLifecycle::setStartHook({});
+        AppLifecycle::clearQuitRequest();
     }
 
     void quitGoesThroughTheHook()
@@ -21,6 +22,20 @@ private slots:
         AppLifecycle::quit(3);
         AppLifecycle::quit();
         QCOMPARE(codes, (QList<int>{3, 0}));
+    }
+
+    // Start-up asks for the request after its nested loops: it outlives the loops it ended.
+    void quitRequestIsKept()
+    {
+        AppLifecycle::setQuitHook([](int) {});
+        QVERIFY(!AppLifecycle::quitRequested());
+        AppLifecycle::quit(3);
+        QVERIFY(AppLifecycle::quitRequested());
+        QCOMPARE(AppLifecycle::requestedExitCode(), 3);
+        AppLifecycle::quit(0);
+        QCOMPARE(AppLifecycle::requestedExitCode(), 0);
+        AppLifecycle::clearQuitRequest();
+        QVERIFY(!AppLifecycle::quitRequested());
     }
 
     void restartStartsThisProgramThenQuits_data()
