@@ -2,6 +2,7 @@
 
 #include "account/StoredSession.h"
 #include "account/UserManager.h"
+#include "platform/AppLifecycle.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -43,6 +44,8 @@ bool letIn(const DialogRunner &runDialog)
 {
     if (silentLogin())
         return true;
+    if (AppLifecycle::quitRequested())
+        return false;
     return runDialog() == QDialog::Accepted;
 }
 

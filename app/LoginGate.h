@@ -20,7 +20,8 @@ bool silentLogin(int timeoutMs = AutoLoginTimeoutMs);
 using DialogRunner = std::function<int()>;
 
 // True when the user may in: the stored session was accepted, or else `runDialog` (which runs
-// the login dialog) returned QDialog::Accepted.
+// the login dialog) returned QDialog::Accepted. After a quit asked for during the silent check
+// the dialog is not run and the answer is false.
 bool letIn(const DialogRunner &runDialog);
 
 } // namespace LoginGate

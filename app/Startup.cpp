@@ -1,10 +1,15 @@
 #include "app/Startup.h"
 
+#include "account/LoginDialog.h"
 #include "app/StyleSheetLoader.h"
 #include "data/ConfigPath.h"
+#include "platform/AppLifecycle.h"
+#include "ui/MainWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QNetworkProxyFactory>
+
+#include <memory>
 
 void prepareApplication()
 {
@@ -21,4 +26,32 @@ void setUpApplication()
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     loadAppStyleSheet();
     removeStaleConfigLock();
+}
+
+int runApplication(const LoginGate::DialogRunner &runLoginDialog)
+{
+    // The dialog lives until the event loop has ended: a reply or timer of its own may still
+    // be delivered after its modal run.
+    std::unique_ptr<LoginDialog> loginDialog;
+    // The window loads the market and runs the first analysis while still hidden; its timers
+    // and replies are served while the login waits.
+    auto window = std::make_unique<MainWindow>();
+
+    LoginGate::DialogRunner runDialog = runLoginDialog;
+    if (!runDialog) {
+        runDialog = [&loginDialog] {
+            loginDialog = std::make_unique<LoginDialog>();
+            return loginDialog->exec();
+        };
+    }
+    const bool loggedIn = LoginGate::letIn(runDialog);
+    // Until here only nested event loops have run, and QCoreApplication::exit ends just those:
+    // the event loop below would start afresh and never see a quit asked for meanwhile.
+    if (AppLifecycle::quitRequested())
+        return AppLifecycle::requestedExitCode();
+    if (!loggedIn)
+        return 0;
+
+    window->show();
+    return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LoginGate.h"
+
 // The program's start-up, shared by main and the tools that show its windows the same way.
 
 // Registers the compiled-in resources and sets the application attributes (high-DPI
@@ -10,3 +12,10 @@ void prepareApplication();
 // sheet and clears a settings lock that a killed run left behind. Call once the
 // QApplication exists.
 void setUpApplication();
+
+// What main does once the application is set up: builds the main window hidden, lets the user
+// in through the login gate, then shows the window and runs the event loop. Returns the exit
+// code: 0 when the login is refused, the requested one after a quit before the event loop.
+// `runLoginDialog` runs the login dialog; by default a LoginDialog that lives until the event
+// loop has ended.
+int runApplication(const LoginGate::DialogRunner &runLoginDialog = {});
