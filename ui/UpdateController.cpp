@@ -4,8 +4,11 @@
 #include "cloud/UpdateManager.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 UpdateController::UpdateController(QWidget *window)
     : QObject(window)
@@ -28,6 +31,29 @@ void UpdateController::onNoUpdateAvailable()
 }
 
 void UpdateController::onUpdateAvailable(const VersionInfo &info)
+{
+    if (window->isVisible()) {
+        openUpdateDialog(info);
+        return;
+    }
+    heldOffer = info;
+    window->installEventFilter(this);
+}
+
+bool UpdateController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window && event->type() == QEvent::Show && heldOffer) {
+        window->removeEventFilter(this);
+        // Opened from the event loop, not inside the show: a forced offer runs modally.
+        QTimer::singleShot(0, this, [this] {
+            if (heldOffer)
+                openUpdateDialog(*std::exchange(heldOffer, std::nullopt));
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void UpdateController::openUpdateDialog(const VersionInfo &info)
 {
     auto *dialog = new UpdateDialog(info, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

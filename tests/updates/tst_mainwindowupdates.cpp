@@ -58,37 +58,58 @@ private slots:
     void constructionQueriesNoticesAndVersion()
     {
         server.route("GET", "/1/classes/AppVersion", HttpTestServer::Response(200, versionReply(104, false)));
+        QSignalSpy offered(UpdateManager::instance(), &UpdateManager::updateAvailable);
         MainWindow window;
         auto *button = window.findChild<QPushButton *>(QStringLiteral("pbt_sysmessage"));
         QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("通知 (2)"), 10000);
-        // A newer version that is not forced: the dialog shows without blocking, the window
-        // still hidden.
-        QTRY_VERIFY_WITH_TIMEOUT(openUpdateDialog(), 10000);
-        QPointer<UpdateDialog> dialog = openUpdateDialog();
-        QVERIFY(!dialog->isModal());
-        QVERIFY(!window.isVisible());
+        // A newer version offered while the window is still hidden (the login has not let the
+        // user in): the dialog waits for the window, so the login dialog never covers it.
+        QVERIFY(offered.count() || offered.wait(10000));
+        QCoreApplication::processEvents();
+        QVERIFY(!openUpdateDialog());
         QSet<QByteArray> paths;
         for (const HttpTestServer::Request &request : server.requests())
             paths << request.path;
         QCOMPARE(paths, (QSet<QByteArray>{"/1/classes/SystemNotice", "/1/classes/AppVersion"}));
+
+        window.show();
+        QTRY_VERIFY(openUpdateDialog());
+        QPointer<UpdateDialog> dialog = openUpdateDialog();
+        QVERIFY(!dialog->isModal()); // not forced: shown without blocking
         dialog->close();
         QTRY_VERIFY(!dialog); // deletes itself on close
     }
 
+    void forcedUpdateOpensModally_data()
+    {
+        QTest::addColumn<bool>("shownBeforeOffer");
+        QTest::newRow("offered while hidden, opens once shown") << false;
+        QTest::newRow("offered to the shown window") << true;
+    }
+
     void forcedUpdateOpensModally()
     {
+        QFETCH(bool, shownBeforeOffer);
         server.route("GET", "/1/classes/AppVersion", HttpTestServer::Response(200, versionReply(105, true)));
+        QSignalSpy offered(UpdateManager::instance(), &UpdateManager::updateAvailable);
         bool wasModal = false;
+        bool windowVisible = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             if (UpdateDialog *dialog = openUpdateDialog()) {
                 wasModal = QApplication::activeModalWidget() == dialog;
+                windowVisible = dialog->parentWidget()->isVisible();
                 dialog->done(QDialog::Accepted); // as if the program ended
             }
         });
         poll.start(20);
         MainWindow window;
+        if (shownBeforeOffer)
+            window.show();
+        QVERIFY(offered.wait(10000));
+        window.show();
         QTRY_VERIFY_WITH_TIMEOUT(wasModal, 10000);
+        QVERIFY(windowVisible);
     }
 
     void sameVersionOpensNothing()

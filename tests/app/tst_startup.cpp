@@ -1,0 +1,294 @@
+#include "account/StoredSession.h"
+#include "account/UserManager.h"
+#include "app/Startup.h"
+#include "app/StyleSheetLoader.h"
+#include "cloud/UpdateDialog.h"
+#include "cloud/UpdateManager.h"
+#include "data/ConfigPath.h"
+#include "platform/AppLifecycle.h"
+#include "tests/support/Child.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ServicesIni.h"
+#include "tests/support/TestMain.h"
+#include "ui/MainWindow.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+// The exit codes the test itself ends the program with when something went wrong; the program
+// never uses them.
+constexpr int ShownAgainstExpectation = 97;
+constexpr int NeverEnded = 98;
+
+VersionInfo offerOf(const QString &kind)
+{
+    VersionInfo info;
+    info.versionCode = 104;
+    info.versionName = QStringLiteral("v1.0.4");
+    info.isForce = kind == QLatin1String("forced");
+    return info;
+}
+
+UpdateDialog *visibleUpdateDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<UpdateDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+void answer(UpdateDialog *dialog, const QString &how)
+{
+    if (how == QLatin1String("cancel button"))
+        QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+    else if (how == QLatin1String("close button"))
+        QTest::mouseClick(child<QPushButton>(dialog, "pbt_close"), Qt::LeftButton);
+    else
+        QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+} // namespace
+
+// The whole start-up as main runs it (main window, silent login or login dialog, event loop),
+// with the login dialog played by the test and the update offer sent at chosen moments, against
+// a loopback backend. Quits go through Qt as in the program; the test only records them.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpTestServer server;
+    QList<int> quits;
+    int windowShows = 0;
+    int updateDialogShows = 0;
+    int updateDialogsWithoutWindow = 0; // shown while the main window was not
+    bool expectWindow = false;
+    std::function<void(MainWindow *)> onWindowShown;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous())
+            return QObject::eventFilter(watched, event);
+        if (auto *window = qobject_cast<MainWindow *>(watched)) {
+            ++windowShows;
+            if (!expectWindow) // the program would run on: end it so that the test fails
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(ShownAgainstExpectation); });
+            else if (onWindowShown)
+                onWindowShown(window);
+        } else if (auto *dialog = qobject_cast<UpdateDialog *>(watched)) {
+            ++updateDialogShows;
+            if (!dialog->parentWidget() || !dialog->parentWidget()->isVisible())
+                ++updateDialogsWithoutWindow;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    void storeSession(bool stored)
+    {
+        if (stored)
+            StoredSession::write(QStringLiteral("u1"), QStringLiteral("tok"));
+        else
+            QFile::remove(configPath());
+    }
+
+    // Runs the start-up; a program that never ends fails the test instead of hanging it.
+    int start(const LoginGate::DialogRunner &runLoginDialog)
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(NeverEnded); });
+        guard.start(60000);
+        return runApplication(runLoginDialog);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initTrevanoResources();
+        QVERIFY(server.listen());
+        writeServices(server.url());
+        setUpApplication();
+        qApp->installEventFilter(this);
+    }
+
+    void cleanupTestCase() { removeServices(); }
+
+    void init()
+    {
+        server.clearRoutes();
+        // The real version check finds nothing newer; the test makes the offers itself.
+        server.route("GET", "/1/classes/AppVersion",
+                     HttpTestServer::Response(200, R"({"results":[{"versionCode":103}]})"));
+        server.route("GET", "/1/users/u1", HttpTestServer::Response(200, "{}"));
+        UserManager::instance()->clearSession();
+        quits.clear();
+        windowShows = 0;
+        updateDialogShows = 0;
+        updateDialogsWithoutWindow = 0;
+        AppLifecycle::setQuitHook([this](int code) {
+            quits << code;
+            QCoreApplication::exit(code);
+        });
+        AppLifecycle::setStartHook([](const QString &, const QStringList &) { return false; });
+    }
+
+    void cleanup()
+    {
+        onWindowShown = nullptr;
+        server.disconnect(this);
+        UserManager::instance()->disconnect(this);
+        AppLifecycle::setQuitHook({});
+        AppLifecycle::setStartHook({});
+        AppLifecycle::clearQuitRequest();
+        // A quit before the event loop leaves Qt ending every new event loop at once, until the
+        // next QCoreApplication::exec(); one empty turn of it clears that for the next test.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    void loginRefusedEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("nothing offered") << false;
+        QTest::newRow("forced update offered during the login") << true;
+    }
+
+    void loginRefusedEndsTheProgram()
+    {
+        QFETCH(bool, offered);
+        storeSession(false);
+        expectWindow = false;
+        const int exitCode = start([&] {
+            if (offered)
+                emit UpdateManager::instance()->updateAvailable(offerOf(QStringLiteral("forced")));
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(windowShows, 0);
+        QCOMPARE(updateDialogShows, 0);
+        QVERIFY(quits.isEmpty());
+    }
+
+    // QCoreApplication::exit ends only the event loops that run when it is called; before the
+    // main loop those are start-up's nested ones, and the main loop must still not start.
+    void quitBeforeTheEventLoopEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("storedSession");
+        QTest::addColumn<int>("loginDialogRuns");
+        QTest::newRow("as the stored session is accepted") << true << 0;
+        QTest::newRow("while the login dialog runs, which then accepts") << false << 1;
+    }
+
+    void quitBeforeTheEventLoopEndsTheProgram()
+    {
+        QFETCH(bool, storedSession);
+        QFETCH(int, loginDialogRuns);
+        storeSession(storedSession);
+        expectWindow = false;
+        // The quit comes inside the wait for the session check, in the same turn as its answer.
+        connect(UserManager::instance(), &UserManager::autoLoginFinished, this, [] { AppLifecycle::quit(0); });
+        int runs = 0;
+        const int exitCode = start([&] {
+            ++runs;
+            AppLifecycle::quit(0);
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(windowShows, 0);
+        QCOMPARE(runs, loginDialogRuns);
+        QCOMPARE(quits, QList<int>{0});
+    }
+
+    // The offer never shows under the login dialog or before the window: it opens once the
+    // window shows. A forced one ends the program however it is cancelled; one that is not
+    // forced can be put off, and the program runs on.
+    void updateOfferAtStart_data()
+    {
+        QTest::addColumn<bool>("storedSession");
+        QTest::addColumn<QString>("offerArrives");
+        QTest::addColumn<QString>("offer");
+        QTest::addColumn<QString>("how");
+
+        QTest::newRow("forced, during the session check, cancel button")
+            << true << "session check" << "forced" << "cancel button";
+        QTest::newRow("forced, during the login dialog, close button")
+            << false << "login dialog" << "forced" << "close button";
+        QTest::newRow("forced, after the window shows, Escape")
+            << true << "window shown" << "forced" << "Escape";
+        QTest::newRow("optional, during the session check, put off")
+            << true << "session check" << "optional" << "cancel button";
+        QTest::newRow("optional, during the login dialog, put off")
+            << false << "login dialog" << "optional" << "Escape";
+        QTest::newRow("optional, after the window shows, put off")
+            << true << "window shown" << "optional" << "close button";
+    }
+
+    void updateOfferAtStart()
+    {
+        QFETCH(bool, storedSession);
+        QFETCH(QString, offerArrives);
+        QFETCH(QString, offer);
+        QFETCH(QString, how);
+        const bool forced = offer == QLatin1String("forced");
+        const VersionInfo info = offerOf(offer);
+        storeSession(storedSession);
+        expectWindow = true;
+        auto sendOffer = [info] { emit UpdateManager::instance()->updateAvailable(info); };
+
+        if (offerArrives == QLatin1String("session check")) {
+            connect(&server, &HttpTestServer::requestReceived, this, [sendOffer](const HttpTestServer::Request &request) {
+                if (request.path == "/1/users/u1")
+                    sendOffer();
+            });
+        }
+        QPointer<MainWindow> window;
+        onWindowShown = [&](MainWindow *shown) {
+            window = shown;
+            if (offerArrives == QLatin1String("window shown"))
+                QTimer::singleShot(0, this, sendOffer);
+        };
+
+        // The user answers the update dialog as `how` says.
+        bool answered = false;
+        bool modal = false;
+        bool windowOnAfterPutOff = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (UpdateDialog *dialog = visibleUpdateDialog()) {
+                if (answered)
+                    return;
+                answered = true;
+                modal = QApplication::activeModalWidget() == dialog;
+                answer(dialog, how);
+            } else if (answered && window && window->isVisible()) {
+                // Put off: the program is still running; the user closes it.
+                windowOnAfterPutOff = true;
+                window->close();
+            }
+        });
+        user.start(10);
+
+        int loginDialogRuns = 0;
+        const int exitCode = start([&] {
+            ++loginDialogRuns;
+            if (offerArrives == QLatin1String("login dialog"))
+                sendOffer();
+            return int(QDialog::Accepted);
+        });
+
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(loginDialogRuns, storedSession ? 0 : 1);
+        QCOMPARE(windowShows, 1);
+        QCOMPARE(updateDialogShows, 1);
+        QCOMPARE(updateDialogsWithoutWindow, 0);
+        QCOMPARE(modal, forced);
+        QCOMPARE(quits, forced ? QList<int>{0} : QList<int>{});
+        QCOMPARE(windowOnAfterPutOff, !forced);
+    }
+};
+
+TREVANO_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
