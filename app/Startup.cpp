@@ -7,7 +7,10 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QLibraryInfo>
 #include <QNetworkProxyFactory>
+#include <QTranslator>
 
 #include <memory>
 
@@ -24,8 +27,22 @@ void prepareApplication()
 void setUpApplication()
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    loadQtTranslation(QLibraryInfo::location(QLibraryInfo::TranslationsPath));
     loadAppStyleSheet();
     removeStaleConfigLock();
+}
+
+bool loadQtTranslation(const QString &folder)
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        qWarning().noquote() << QStringLiteral("未找到 Qt 的中文翻译 qtbase_zh_CN.qm，Qt 自带的按钮和菜单文字将显示为英文:")
+                             << folder;
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 int runApplication(const LoginGate::DialogRunner &runLoginDialog)

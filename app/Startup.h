@@ -2,16 +2,23 @@
 
 #include "app/LoginGate.h"
 
+#include <QString>
+
 // The program's start-up, shared by main and the tools that show its windows the same way.
 
 // Registers the compiled-in resources and sets the application attributes (high-DPI
 // scaling and pixmaps, no native sibling widgets). Call before the QApplication exists.
 void prepareApplication();
 
-// Makes network access use the system proxy configuration, installs the application style
-// sheet and clears a settings lock that a killed run left behind. Call once the
-// QApplication exists.
+// Makes network access use the system proxy configuration, loads Qt's own texts in Chinese,
+// installs the application style sheet and clears a settings lock that a killed run left
+// behind. Call once the QApplication exists.
 void setUpApplication();
+
+// Installs Qt's Simplified Chinese translation (qtbase_zh_CN.qm in `folder`): the standard
+// buttons of message boxes, the context menus of text fields. Without the file Qt's texts stay
+// English and a warning says so; the answer is then false.
+bool loadQtTranslation(const QString &folder);
 
 // What main does once the application is set up: builds the main window hidden, lets the user
 // in through the login gate, then shows the window and runs the event loop. Returns the exit

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
+    # Qt's own texts (message box buttons, text field menus) in Chinese: qtbase_zh_CN.qm.
+    qttranslations5-l10n
     libqcustomplot-dev
     fonts-noto-cjk
     xvfb xauth x11-apps imagemagick

@@ -12,8 +12,13 @@
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
 
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -21,6 +26,15 @@ namespace {
 // never uses them.
 constexpr int ShownAgainstExpectation = 97;
 constexpr int NeverEnded = 98;
+
+const char NoQtTranslation[] =
+    "qtbase_zh_CN.qm is not installed (Debian package qttranslations5-l10n): Qt's own texts stay English";
+
+bool hasQtTranslation()
+{
+    return QFile::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath)
+                         + QStringLiteral("/qtbase_zh_CN.qm"));
+}
 
 VersionInfo offerOf(const QString &kind)
 {
@@ -287,6 +301,49 @@ private slots:
         QCOMPARE(modal, forced);
         QCOMPARE(quits, forced ? QList<int>{0} : QList<int>{});
         QCOMPARE(windowOnAfterPutOff, !forced);
+    }
+
+    void messageBoxButtonsReadInChinese_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << "是(&Y)";
+        QTest::newRow("No") << int(QMessageBox::No) << "否(&N)";
+        QTest::newRow("OK") << int(QMessageBox::Ok) << "确定";
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "取消";
+    }
+
+    void messageBoxButtonsReadInChinese()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, text);
+        if (!hasQtTranslation())
+            QSKIP(NoQtTranslation);
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::StandardButton(button));
+        QCOMPARE(box.button(QMessageBox::StandardButton(button))->text(), text);
+    }
+
+    void textFieldMenuReadsInChinese()
+    {
+        if (!hasQtTranslation())
+            QSKIP(NoQtTranslation);
+        QLineEdit edit;
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
+        for (const char *entry : {"撤消(&U)", "复制(&C)", "粘贴(&P)"})
+            QVERIFY2(texts.contains(QString::fromUtf8(entry)), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    void missingTranslationLeavesQtInEnglish()
+    {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("未找到 Qt 的中文翻译 qtbase_zh_CN.qm，Qt 自带的按钮和菜单文字将显示为英文: ")
+                                        + empty.path()));
+        QVERIFY(!loadQtTranslation(empty.path()));
     }
 };
 
