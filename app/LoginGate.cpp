@@ -44,6 +44,7 @@ bool letIn(const DialogRunner &runDialog)
 {
     if (silentLogin())
         return true;
+    // The program is ending (a quit came while the wait served the event loop): no login.
     if (AppLifecycle::quitRequested())
         return false;
     return runDialog() == QDialog::Accepted;

@@ -6,10 +6,10 @@
 #include "cloud/UpdateManager.h"
 #include "data/ConfigPath.h"
 #include "platform/AppLifecycle.h"
-#include "tests/support/Child.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UpdateDialogUser.h"
 #include "ui/MainWindow.h"
 
 #include <QLibraryInfo>
@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -43,25 +42,6 @@ VersionInfo offerOf(const QString &kind)
     info.versionName = QStringLiteral("v1.0.4");
     info.isForce = kind == QLatin1String("forced");
     return info;
-}
-
-UpdateDialog *visibleUpdateDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<UpdateDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-void answer(UpdateDialog *dialog, const QString &how)
-{
-    if (how == QLatin1String("cancel button"))
-        QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
-    else if (how == QLatin1String("close button"))
-        QTest::mouseClick(child<QPushButton>(dialog, "pbt_close"), Qt::LeftButton);
-    else
-        QTest::keyClick(dialog, Qt::Key_Escape);
 }
 
 } // namespace
@@ -276,7 +256,7 @@ private slots:
                     return;
                 answered = true;
                 modal = QApplication::activeModalWidget() == dialog;
-                answer(dialog, how);
+                cancelUpdateDialog(dialog, how);
             } else if (answered && window && window->isVisible()) {
                 // Put off: the program is still running; the user closes it.
                 windowOnAfterPutOff = true;

@@ -4,6 +4,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/ServicesIni.h"
+#include "tests/support/UpdateDialogUser.h"
 #include "ui/MainWindow.h"
 
 #include <QPointer>
@@ -19,15 +20,6 @@ QByteArray versionReply(int code, bool forced)
         .arg(code)
         .arg(forced ? QStringLiteral("true") : QStringLiteral("false"))
         .toUtf8();
-}
-
-UpdateDialog *openUpdateDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<UpdateDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -66,15 +58,15 @@ private slots:
         // user in): the dialog waits for the window, so the login dialog never covers it.
         QVERIFY(offered.count() || offered.wait(10000));
         QCoreApplication::processEvents();
-        QVERIFY(!openUpdateDialog());
+        QVERIFY(!visibleUpdateDialog());
         QSet<QByteArray> paths;
         for (const HttpTestServer::Request &request : server.requests())
             paths << request.path;
         QCOMPARE(paths, (QSet<QByteArray>{"/1/classes/SystemNotice", "/1/classes/AppVersion"}));
 
         window.show();
-        QTRY_VERIFY(openUpdateDialog());
-        QPointer<UpdateDialog> dialog = openUpdateDialog();
+        QTRY_VERIFY(visibleUpdateDialog());
+        QPointer<UpdateDialog> dialog = visibleUpdateDialog();
         QVERIFY(!dialog->isModal()); // not forced: shown without blocking
         dialog->close();
         QTRY_VERIFY(!dialog); // deletes itself on close
@@ -96,7 +88,7 @@ private slots:
         bool windowVisible = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (UpdateDialog *dialog = openUpdateDialog()) {
+            if (UpdateDialog *dialog = visibleUpdateDialog()) {
                 wasModal = QApplication::activeModalWidget() == dialog;
                 windowVisible = dialog->parentWidget()->isVisible();
                 dialog->done(QDialog::Accepted); // as if the program ended
@@ -118,7 +110,7 @@ private slots:
         QSignalSpy upToDate(UpdateManager::instance(), &UpdateManager::noUpdateAvailable);
         MainWindow window;
         QVERIFY(upToDate.wait(10000));
-        QVERIFY(!openUpdateDialog());
+        QVERIFY(!visibleUpdateDialog());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "tests/support/Child.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UpdateDialogUser.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -164,14 +165,7 @@ private slots:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
-        if (how == QLatin1String("cancel button"))
-            QTest::mouseClick(child<QPushButton>(*dialog, "btnCancel"), Qt::LeftButton);
-        else if (how == QLatin1String("close button"))
-            QTest::mouseClick(child<QPushButton>(*dialog, "pbt_close"), Qt::LeftButton);
-        else if (how == QLatin1String("Escape"))
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        else
-            dialog->close();
+        cancelUpdateDialog(dialog, how);
 
         if (forced) {
             // The program ends (through the quit hook); the dialog cannot be dismissed.
