@@ -210,6 +210,9 @@ void MainWindow::setupStatusBar()
     analysisDateLabel->setObjectName(QStringLiteral("analysisDateLabel"));
 
     statusMessageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    statusClearTimer = new QTimer(this);
+    statusClearTimer->setSingleShot(true);
+    connect(statusClearTimer, &QTimer::timeout, statusMessageLabel, &QLabel::clear);
     ui->statusBar->addWidget(statusMessageLabel, 1);
 
     ui->statusBar->setStyleSheet(QStringLiteral(
@@ -309,8 +312,7 @@ void MainWindow::showStatusMessage(const QString &text, int level, int ms)
     statusMessageLabel->setStyleSheet(
         QStringLiteral("color:%1;font-weight:bold;").arg(statusColor(level)));
     statusMessageLabel->setText(text);
-    // Every message arms its own timer; an earlier one still pending clears whatever shows then.
-    QTimer::singleShot(ms, this, [this] { statusMessageLabel->clear(); });
+    statusClearTimer->start(ms);
 }
 
 void MainWindow::setupParamPanelFrame()

@@ -35,6 +35,7 @@ class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 class MarketRead;
 class SearchController;
@@ -63,7 +64,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Coloured message at the left of the status bar, cleared after `ms` milliseconds.
+    // Coloured message at the left of the status bar, cleared after `ms` milliseconds unless
+    // a later message replaced it first (that one then stays for its own time).
     // Levels: 0 error, 1 warning, 2 success, anything else information.
     void showStatusMessage(const QString &text, int level, int ms);
 
@@ -164,6 +166,7 @@ private:
     QButtonGroup *analysisGroup = nullptr;
     KlineAnalysis *klineAnalysis = nullptr;
     QLabel *statusMessageLabel = nullptr;
+    QTimer *statusClearTimer = nullptr; // one for every message: a new message restarts it
     QLabel *dataRangeLabel = nullptr;
     QLabel *analysisDateLabel = nullptr;
 

@@ -77,14 +77,18 @@ private slots:
         QCOMPARE(label->styleSheet(), QStringLiteral("color:#43a047;font-weight:bold;"));
     }
 
-    void earlierTimerClearsLaterMessage()
+    // Each message stays for its own time: an earlier message's time does not clear a later
+    // one, nor does a longer earlier time keep a later short one.
+    void laterMessageStaysForItsOwnTime()
     {
         MainWindow window;
         auto *label = child<QLabel>(window, "statusMessageLabel");
         window.showStatusMessage(QStringLiteral("一"), 2, 50);
         window.showStatusMessage(QStringLiteral("二"), 2, 60000);
+        QTest::qWait(300);
         QCOMPARE(label->text(), QStringLiteral("二"));
-        QTRY_VERIFY_WITH_TIMEOUT(label->text().isEmpty(), 2000);
+        window.showStatusMessage(QStringLiteral("三"), 2, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().isEmpty(), 5000);
     }
 
     void statusBarLabels()
