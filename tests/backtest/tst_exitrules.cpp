@@ -114,6 +114,28 @@ void TestExitRules::singleRule_data()
         << "ma" << 5.0 << QVector<double>{10, 10, 10, 8} << flat << 7 << "";
     QTest::newRow("MA5 above the close")
         << "ma" << 5.0 << QVector<double>{10, 10, 10, 10, 8} << flat << 7 << "跌破 MA5 趋势";
+
+    // The edges, on them and a hair to either side. The panic rows use a drop of 10 % and a
+    // volume multiple of 3 over a look-back of 3; the MA rows end on a close of 10.
+    const QVector<double> tenPercentDrop{10, 10, 10, 9};
+    const QVector<qint64> fourTimes{100, 100, 100, 400};
+    QTest::newRow("panic: drop of exactly 10 % on exactly 3x the volume")
+        << "panic" << 3.0 << tenPercentDrop << QVector<qint64>{100, 100, 100, 300} << 7 << "放量砸盘出逃";
+    QTest::newRow("panic: volume above 3x the mean")
+        << "panic" << 3.0 << tenPercentDrop << QVector<qint64>{100, 100, 100, 301} << 7 << "放量砸盘出逃";
+    QTest::newRow("panic: volume below 3x the mean")
+        << "panic" << 3.0 << tenPercentDrop << QVector<qint64>{100, 100, 100, 299} << 7 << "";
+    QTest::newRow("panic: drop beyond 10 %")
+        << "panic" << 3.0 << QVector<double>{10, 10, 10, 8.99} << fourTimes << 7 << "放量砸盘出逃";
+    QTest::newRow("panic: drop short of 10 %")
+        << "panic" << 3.0 << QVector<double>{10, 10, 10, 9.01} << fourTimes << 7 << "";
+    QTest::newRow("MA5 equal to the close")
+        << "ma" << 5.0 << QVector<double>{10, 10, 10, 10, 10} << flat << 7 << "";
+    QTest::newRow("MA5 a hair above the close")
+        << "ma" << 5.0 << QVector<double>{10, 10, 10, 10.01, 10} << flat << 7 << "跌破 MA5 趋势";
+    QTest::newRow("MA5 a hair below the close")
+        << "ma" << 5.0 << QVector<double>{10, 10, 10, 9.99, 10} << flat << 7 << "";
+
     QTest::newRow("maximum hold names the setting, not the days held")
         << "hold" << 3.0 << QVector<double>{10, 10} << flat << 9 << "T+3 时间耗尽";
     QTest::newRow("maximum hold not yet over")
