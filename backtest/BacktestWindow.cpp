@@ -5,6 +5,7 @@
 #include "backtest/BacktestSortItem.h"
 #include "backtest/BacktestWindowUi.h"
 #include "data/ConfigPath.h"
+#include "data/ItemPage.h"
 #include "data/ServiceSettings.h"
 #include "platform/FramelessWindowAgent.h"
 
@@ -32,6 +33,7 @@ const QString noSelectionText = QStringLiteral("暂未选中饰品 (点击表格
 const QString noSelectionStyle = QStringLiteral("background-color: #f5f5f5; border-radius: 4px; color: #666;");
 const QColor red(200, 50, 50);
 const QColor green(50, 150, 50);
+constexpr int MessageMs = 8000;
 
 QString signedPercent(double fraction)
 {
@@ -340,6 +342,7 @@ void BacktestWindow::showNoSelection()
     ui->lblSelectedId->setText(noSelectionText);
     ui->lblSelectedId->setStyleSheet(noSelectionStyle);
     ui->lblSelectedId->setCursor(Qt::ArrowCursor);
+    selectedGoodsId.clear();
     selectedUrl.clear();
 }
 
@@ -354,8 +357,9 @@ void BacktestWindow::onTableSelectionChanged(const QItemSelection &selected, con
         return;
     const QString name = nameCell->text();
     const QString id = nameCell->data(Qt::UserRole).toString();
+    selectedGoodsId = id;
     // Without a configured item-price site there is no page to open.
-    selectedUrl = ServiceSettings::appendPath(itemPageBase, QStringLiteral("/goods/%1").arg(id));
+    selectedUrl = ItemPage::url(itemPageBase, id);
     ui->lblSelectedId->setText(QStringLiteral("选定: %1 | 编号: %2\n(点击跳转)").arg(name, id));
     ui->lblSelectedId->setStyleSheet(QStringLiteral(
         "background-color: #E6F3FF; padding: 5px; border: 1px solid #B8D6F3; border-radius: 4px; "
@@ -363,9 +367,15 @@ void BacktestWindow::onTableSelectionChanged(const QItemSelection &selected, con
     ui->lblSelectedId->setCursor(Qt::PointingHandCursor);
 }
 
+// The label offers "(点击跳转)" for every selected row: a click without a configured site says
+// why nothing opens.
 void BacktestWindow::onLabelClicked()
 {
-    if (!selectedUrl.isEmpty())
+    if (selectedGoodsId.isEmpty())
+        return;
+    if (itemPageBase.isEmpty())
+        emit statusMessage(ItemPage::siteNotSetWarning(), 1, MessageMs);
+    else
         QDesktopServices::openUrl(selectedUrl);
 }
 
@@ -376,7 +386,7 @@ bool BacktestWindow::eventFilter(QObject *watched, QEvent *event)
         close();
     // The event type first: the form is gone while the window's children are destroyed.
     if (event->type() == QEvent::MouseButtonRelease && ui && watched == ui->lblSelectedId
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !selectedUrl.isEmpty()) {
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !selectedGoodsId.isEmpty()) {
         onLabelClicked();
         return true;
     }

@@ -47,6 +47,8 @@ signals:
     // config.ini could not be written (a full disk, a read-only folder): the settings of this
     // close or run start are lost.
     void settingsNotSaved();
+    // A message for the opener's status bar (levels as there).
+    void statusMessage(const QString &text, int level, int ms);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,6 +69,7 @@ private:
     const KLineDataMap *dataMap = nullptr;
     const GoodsNameResolver *nameResolver = nullptr;
     QList<BacktestTrade> trades;
+    QString selectedGoodsId; // empty without a selection
     QUrl selectedUrl; // the selected item's page; empty without a selection or a configured site
 
     QUrl itemPageBase; // the item-price site; empty when not configured

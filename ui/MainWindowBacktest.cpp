@@ -17,6 +17,7 @@ void MainWindow::on_pbt_backtest_clicked()
         connect(backtestWindow, &BacktestWindow::settingsNotSaved, this, [this] {
             showStatusMessage(QStringLiteral("回测设置无法保存到 config.ini"), 0, 8000);
         });
+        connect(backtestWindow, &BacktestWindow::statusMessage, this, &MainWindow::showStatusMessage);
     }
     backtestWindow->show();
     backtestWindow->raise();

@@ -3,7 +3,7 @@
 #include "analysis/NumericTableWidgetItem.h"
 #include "data/FavoriteManager.h"
 #include "data/GoodsNameResolver.h"
-#include "data/ServiceSettings.h"
+#include "data/ItemPage.h"
 #include "ui/KLineWidget.h"
 #include "ui/MainWindowUi.h"
 #include "ui/MarketStatsWidget.h"
@@ -150,7 +150,7 @@ void SelectionPanel::onTableSelectionChanged(const QItemSelection &selected, con
     }
 
     currentId = id;
-    pageUrl = ServiceSettings::appendPath(itemPageBase, QStringLiteral("/goods/%1").arg(id));
+    pageUrl = ItemPage::url(itemPageBase, id);
 
     label->setText(QStringLiteral("选中饰品: %1\n（点击跳转）").arg(name));
     label->setStyleSheet(selectedLabelStyle);
@@ -380,8 +380,7 @@ bool SelectionPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease && watched == ui->label_selected_id
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (itemPageBase.isEmpty())
-            emit statusMessage(QStringLiteral("未设置饰品页面地址（itemPageBaseUrl），无法打开饰品页面"), 1,
-                               MessageMs);
+            emit statusMessage(ItemPage::siteNotSetWarning(), 1, MessageMs);
         else if (!pageUrl.isEmpty())
             QDesktopServices::openUrl(pageUrl);
         return true; // consumed, also without an address

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -356,14 +357,20 @@ void TestBacktestWindow::selectedItemOpensItsPage_data()
 {
     QTest::addColumn<QString>("pageBase");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("site set") << "https://prices.example.com/base" << "https://prices.example.com/base/goods/1";
-    QTest::newRow("site not set") << "" << "";
+    QTest::addColumn<QVariantList>("warning");
+    QTest::newRow("site set") << "https://prices.example.com/base" << "https://prices.example.com/base/goods/1"
+                              << QVariantList();
+    // The label offers a page it cannot open: the click says why, as the main window's does.
+    QTest::newRow("site not set") << "" << ""
+                                  << QVariantList{QStringLiteral("未设置饰品页面地址（itemPageBaseUrl），无法打开饰品页面"),
+                                                  1, 8000};
 }
 
 void TestBacktestWindow::selectedItemOpensItsPage()
 {
     QFETCH(QString, pageBase);
     QFETCH(QString, opened);
+    QFETCH(QVariantList, warning);
     if (!pageBase.isEmpty()) {
         QSettings services(ServiceSettings::defaultFilePath(), QSettings::IniFormat);
         services.setValue(ServiceSettings::ItemPageBaseUrl, pageBase);
@@ -373,6 +380,7 @@ void TestBacktestWindow::selectedItemOpensItsPage()
 
     const KLineDataMap market = reportMarket({"1", "2"});
     const std::unique_ptr<BacktestWindow> window = makeWindow(&market);
+    QSignalSpy messages(window.get(), &BacktestWindow::statusMessage);
     startRun(window.get());
     auto *table = child<QTableWidget>(window.get(), "tableWidget");
     auto *label = child<QLabel>(window.get(), "lblSelectedId");
@@ -387,12 +395,16 @@ void TestBacktestWindow::selectedItemOpensItsPage()
     QCOMPARE(catcher.opened.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(catcher.opened.first(), QUrl(opened));
+    QCOMPARE(messages.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QCOMPARE(messages.first(), warning);
 
     table->clearSelection();
     QCOMPARE(label->text(), QStringLiteral("暂未选中饰品 (点击表格任意行触发)"));
     QCOMPARE(label->styleSheet(), greyStyle);
     QTest::mouseClick(label, Qt::LeftButton);
     QCOMPARE(catcher.opened.size(), opened.isEmpty() ? 0 : 1);
+    QCOMPARE(messages.size(), warning.isEmpty() ? 0 : 1); // nothing is offered, nothing said
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/StyleSheetLoader.h"
 #include "backtest/BacktestWindow.h"
+#include "data/ServiceSettings.h"
 #include "ui/MainWindow.h"
 
 #include <QDir>
@@ -86,6 +87,25 @@ private slots:
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("★ 蝴蝶刀 | 渐变之色 (崭新出厂)"));
         QCOMPARE(table->item(0, 8)->text(), QStringLiteral("持仓中"));
+    }
+
+    // The backtest window's item label warns in the main window's status bar, as the main
+    // window's own label does, when no item-price site is configured.
+    void itemPageWithoutSiteIsSaid()
+    {
+        QFile::remove(ServiceSettings::defaultFilePath());
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        pressBacktest(window);
+        BacktestWindow *backtest = backtestWindows(window).first();
+        backtest->findChild<QPushButton *>(QStringLiteral("btnStartBacktest"))->click();
+        backtest->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->selectRow(0);
+        QTest::mouseClick(backtest->findChild<QLabel *>(QStringLiteral("lblSelectedId")), Qt::LeftButton);
+
+        const auto *status = window.findChild<QLabel *>(QStringLiteral("statusMessageLabel"));
+        QCOMPARE(status->text(), QStringLiteral("未设置饰品页面地址（itemPageBaseUrl），无法打开饰品页面"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#fb8c00;font-weight:bold;"));
     }
 
     // The program ends through the main window: the backtest window closes with it, the usual
