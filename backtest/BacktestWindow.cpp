@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 const char DateFormat[] = "yyyy-MM-dd";
@@ -33,6 +35,9 @@ const QString noSelectionText = QStringLiteral("暂未选中饰品 (点击表格
 const QString noSelectionStyle = QStringLiteral("background-color: #f5f5f5; border-radius: 4px; color: #666;");
 const QColor red(200, 50, 50);
 const QColor green(50, 150, 50);
+const QString runningFormat = QStringLiteral("回测中 %p%");
+const QString reportingFormat = QStringLiteral("回测完成！正在生成报告...");
+const QString finishedFormat = QStringLiteral("回测完成");
 constexpr int MessageMs = 8000;
 
 QString signedPercent(double fraction)
@@ -246,7 +251,10 @@ void BacktestWindow::onStartBacktestClicked()
 
     // The market as it is now: the main window may reload or re-filter during the run.
     BacktestSimulation simulation(*dataMap, nameResolver, parameters);
-    ui->progressBar->setRange(0, simulation.dayCount());
+    // Qt draws a 0..0 range as an endless busy bar without text: a run of one simulated day,
+    // or of none when the start day is past the last, counts on a still 0..1 bar instead.
+    ui->progressBar->setFormat(runningFormat);
+    ui->progressBar->setRange(0, std::max(1, simulation.dayCount()));
     ui->progressBar->setValue(0);
 
     running = true;
@@ -267,8 +275,12 @@ void BacktestWindow::onStartBacktestClicked()
     }
     running = false;
     trades = simulation.trades();
-    ui->progressBar->setFormat(QStringLiteral("回测完成！正在生成报告..."));
+    ui->progressBar->setValue(ui->progressBar->maximum());
+    ui->progressBar->setFormat(reportingFormat);
+    // The report is written without a return to the event loop: paint the text now or never.
+    ui->progressBar->repaint();
     generateReport();
+    ui->progressBar->setFormat(finishedFormat);
 }
 
 void BacktestWindow::generateReport()

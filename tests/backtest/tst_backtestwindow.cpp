@@ -163,6 +163,7 @@ private slots:
     void closingDuringARunStopsIt();
     void deletedDuringARun();
     void startPressedDuringARunIsIgnored();
+    void progressTextOfEveryRun();
     void runUsesTheMarketAsItWasAtItsStart();
 };
 
@@ -285,8 +286,12 @@ void TestBacktestWindow::report()
     const bool closed = figures.first() != QLatin1String("0");
     QCOMPARE(child<QLabel>(window.get(), "lblMaxDrawdown")->styleSheet(),
              closed ? QStringLiteral("color: green;") : QString());
+    // A full, still bar says the run is over, also when there was no day to simulate (a 0..0
+    // range would be drawn busy and without text).
     auto *progress = child<QProgressBar>(window.get(), "progressBar");
-    QCOMPARE(progress->format(), QStringLiteral("回测完成！正在生成报告..."));
+    QCOMPARE(progress->text(), QStringLiteral("回测完成"));
+    QVERIFY(progress->maximum() > 0);
+    QCOMPARE(progress->value(), progress->maximum());
     QCOMPARE(child<QTableWidget>(window.get(), "tableWidget")->rowCount(),
              start == signalDay() ? ids.size() : 0);
 }
@@ -480,6 +485,25 @@ void TestBacktestWindow::startPressedDuringARunIsIgnored()
     QCOMPARE(values, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     QCOMPARE(tradeTexts(window->lastTrades()), tradeTexts(reference->lastTrades()));
     QCOMPARE(child<QTableWidget>(window.get(), "tableWidget")->rowCount(), 4);
+}
+
+// Every run shows its progress, not the text the previous run ended with.
+void TestBacktestWindow::progressTextOfEveryRun()
+{
+    const KLineDataMap market = reportMarket({"1", "2"});
+    const std::unique_ptr<BacktestWindow> window = makeWindow(&market);
+    auto *progress = child<QProgressBar>(window.get(), "progressBar");
+    QStringList shownWhileRunning;
+    connect(progress, &QProgressBar::valueChanged, this, [&] { shownWhileRunning << progress->text(); });
+    for (int run = 0; run < 2; ++run) {
+        shownWhileRunning.clear();
+        startRun(window.get());
+        QVERIFY(!shownWhileRunning.isEmpty());
+        for (const QString &text : qAsConst(shownWhileRunning))
+            QVERIFY2(text.startsWith(QStringLiteral("回测中 ")), qPrintable(text));
+        QCOMPARE(shownWhileRunning.last(), QStringLiteral("回测中 100%"));
+        QCOMPARE(progress->text(), QStringLiteral("回测完成"));
+    }
 }
 
 // The main window may reload or re-filter its market while a run goes on.
