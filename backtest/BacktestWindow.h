@@ -37,6 +37,8 @@ public:
 
     const QList<BacktestTrade> &lastTrades() const { return trades; }
     bool isRunning() const { return running; }
+    // What a start would run with: the controls turned into the simulation's parameters.
+    BacktestSimulation::Parameters readParameters() const;
 
 public slots:
     void onStartBacktestClicked();
@@ -59,7 +61,6 @@ private:
     void setupTable();
     void loadSettings();
     bool saveSettings();
-    BacktestSimulation::Parameters readParameters() const;
     void generateReport();
     void showFigures(const BacktestReport &report);
     void writeTradeRow(int row, const BacktestTrade &trade);

@@ -105,6 +105,27 @@ int rowOf(const QTableWidget *table, const QString &id)
     return -1;
 }
 
+// One run parameter by the name of its field.
+QVariant parameter(const BacktestSimulation::Parameters &p, const QString &name)
+{
+    const AccumulationScreen &s = p.screen;
+    const ExitRules &e = p.exits;
+    const QHash<QString, QVariant> values = {
+        {"startDay", p.startDay}, {"endDay", p.endDay},
+        {"days", s.days}, {"multiple", s.multiple}, {"minVolume", s.minVolume},
+        {"maxVolume", s.maxVolume}, {"minPrice", s.minPrice}, {"maxPrice", s.maxPrice},
+        {"midVolume", s.midVolume}, {"priceChange", s.priceChange}, {"boxAmplitude", s.boxAmplitude},
+        {"maxHoldDays", e.maxHoldDays}, {"useTakeProfit", e.useTakeProfit}, {"takeProfit", e.takeProfit},
+        {"useStopLoss", e.useStopLoss}, {"stopLoss", e.stopLoss},
+        {"useTrailingStop", e.useTrailingStop}, {"trailingStop", e.trailingStop},
+        {"useMaStop", e.useMaStop}, {"maPeriod", e.maPeriod}, {"usePanicDump", e.usePanicDump},
+        {"panicDrop", e.panicDrop}, {"panicVolumeMultiple", e.panicVolumeMultiple},
+        {"panicLookback", e.panicLookback}, {"useSurgeSell", e.useSurgeSell}, {"surgeRatio", e.surgeRatio}};
+    if (!values.contains(name))
+        qFatal("no parameter %s", qPrintable(name));
+    return values.value(name);
+}
+
 QStringList tradeTexts(const QList<BacktestTrade> &trades)
 {
     QStringList texts;
@@ -152,6 +173,8 @@ private slots:
     void defaultsOnFirstStart();
     void settingsRoundTrip();
     void storedValuesOutOfRange();
+    void runParameters_data();
+    void runParameters();
     void report_data();
     void report();
     void tradeRows();
@@ -244,6 +267,62 @@ void TestBacktestWindow::storedValuesOutOfRange()
     }
     QSettings settings(configPath(), QSettings::IniFormat);
     QCOMPARE(settings.value("Accumulate/accumulate_Mutiple").toDouble(), 99.99);
+}
+
+// One control set to a value other than its default, and the run parameter it becomes.
+void TestBacktestWindow::runParameters_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+
+    const auto row = [](const char *control, const QVariant &value, const char *field, const QVariant &expected) {
+        QTest::addRow("%s -> %s (%s)", control, field, qPrintable(value.toString()))
+            << QString::fromLatin1(control) << value << QString::fromLatin1(field) << expected;
+    };
+    row("startDateEdit", QDate(2025, 1, 2), "startDay", QDate(2025, 1, 2));
+    row("endDateEdit", QDate(2025, 6, 30), "endDay", QDate(2025, 6, 30));
+    row("holdDaysSpinBox", 12, "maxHoldDays", 12);
+    row("chkTakeProfit", true, "useTakeProfit", true);
+    row("takeProfitSpinBox", 12.5, "takeProfit", 0.125);
+    row("chkStopLoss", true, "useStopLoss", true);
+    row("stopLossSpinBox", -7.5, "stopLoss", -0.075);
+    row("chkTrailingStop", true, "useTrailingStop", true);
+    row("trailingStopSpinBox", 6.0, "trailingStop", 0.06);
+    row("chkMaStop", true, "useMaStop", true);
+    row("maPeriodSpinBox", 30, "maPeriod", 30);
+    row("chkPanicDump", true, "usePanicDump", true);
+    row("panicDropSpinBox", 4.0, "panicDrop", 0.04);
+    row("panicVolSpinBox", 2.5, "panicVolumeMultiple", 2.5);
+    row("chkSurgeSell", true, "useSurgeSell", true);
+    row("surgeRatioSpinBox", 25.0, "surgeRatio", 0.25);
+    // The box length is also the panic rule's look-back.
+    row("accHistoryDays", 20, "days", 20);
+    row("accHistoryDays", 20, "panicLookback", 20);
+    row("accVolMultiple", 3.5, "multiple", 3.5);
+    row("accMinVolume", 77, "minVolume", 77);
+    row("accMaxVolume", 5000, "maxVolume", 5000);
+    row("accMaxVolume", 0, "maxVolume", 99999999);
+    row("accMinPrice", 1.25, "minPrice", 1.25);
+    row("accMaxPrice", 800.5, "maxPrice", 800.5);
+    row("accMaxPrice", 0.0, "maxPrice", 99999999.0);
+    row("accHistoryVolThresh", 40, "midVolume", 40);
+    row("accPriceChange", 2.5, "priceChange", 0.025);
+    row("accBoxAmp", 12.0, "boxAmplitude", 0.12);
+}
+
+void TestBacktestWindow::runParameters()
+{
+    QFETCH(QString, control);
+    QFETCH(QVariant, value);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+
+    const KLineDataMap market;
+    BacktestWindow window(&market, &resolver);
+    setControl(&window, control, value);
+    QCOMPARE(parameter(window.readParameters(), field), expected);
 }
 
 void TestBacktestWindow::report_data()
