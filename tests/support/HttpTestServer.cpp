@@ -232,7 +232,8 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request, const Re
     for (const Header &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
 
-    const bool streaming = response.mode == Response::StreamWithoutLength;
+    const bool streaming =
+        response.mode == Response::StreamWithoutLength || response.mode == Response::EndlessBody;
     if (streaming)
         head += "Connection: close\r\n";
     else if (!hasHeader(response.headers, "Content-Length"))
@@ -250,6 +251,11 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request, const Re
         break;
     case Response::StreamWithoutLength:
         streamChunks(socket, response.body, qMax(1, response.chunkSize), response.chunkIntervalMs);
+        break;
+    case Response::StallAfterHeaders:
+        break;
+    case Response::EndlessBody:
+        streamEndlessly(socket, response.body.isEmpty() ? QByteArray("x") : response.body);
         break;
     default:
         socket->write(response.body);
@@ -276,4 +282,17 @@ void HttpTestServer::streamChunks(QTcpSocket *socket, QByteArray rest, int chunk
         if (guard)
             streamChunks(guard, rest, chunkSize, intervalMs);
     });
+}
+
+void HttpTestServer::streamEndlessly(QTcpSocket *socket, const QByteArray &pattern)
+{
+    // Topped up as the client reads, so the server's own memory stays small however long the
+    // client goes on reading.
+    const QByteArray block = pattern.repeated(qMax(1, 64 * 1024 / pattern.size()));
+    const auto topUp = [socket, block] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * block.size())
+            socket->write(block);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }

@@ -19,7 +19,8 @@ class QTcpSocket;
 // not understood). Requests on one connection are answered in order.
 //
 // Responses can be made to misbehave: answer late, never answer, drop the connection in the
-// middle of the body, or stream a body without a length and end it by closing.
+// middle of the body, stream a body without a length and end it by closing, stop after the
+// headers, or send a body that never ends.
 class HttpTestServer : public QObject
 {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
             NeverAnswer,         // read the request, then stay silent with the connection open
             CloseMidBody,        // announce the full length, send half of the body, close
             StreamWithoutLength, // no Content-Length: body in chunks, the end marked by closing
+            StallAfterHeaders,   // send the status line and headers, then nothing, connection open
+            EndlessBody,         // no Content-Length: the body repeated without end, as fast as read
         };
 
         int status = 200;
@@ -113,6 +116,7 @@ private:
     Response responseFor(const Request &request) const;
     void answer(QTcpSocket *socket, const Request &request, const Response &response);
     void streamChunks(QTcpSocket *socket, QByteArray rest, int chunkSize, int intervalMs);
+    static void streamEndlessly(QTcpSocket *socket, const QByteArray &pattern);
 
     QTcpServer *server = nullptr;
     QHash<QTcpSocket *, Connection> connections;
