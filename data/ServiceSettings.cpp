@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
@@ -9,6 +10,14 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcServices, "trevano.services")
+
+// The settings whose address the program contacts itself, sending tokens, keys and codes.
+bool isContactedService(const QString &name)
+{
+    return name == QLatin1String(ServiceSettings::BackendBaseUrl)
+        || name == QLatin1String(ServiceSettings::BucketBaseUrl)
+        || name == QLatin1String(ServiceSettings::AiServiceUrl);
+}
 
 } // namespace
 
@@ -90,7 +99,26 @@ QUrl ServiceSettings::url(const QString &name, const QString &subPath) const
                   qPrintable(name), qPrintable(path));
         return QUrl();
     }
+    if (isContactedService(name) && !isSecureAddress(base)) {
+        qCWarning(lcServices, "setting \"%s\" in %s is not an https address (plain http is taken for "
+                              "this computer only); the service is not contacted",
+                  qPrintable(name), qPrintable(path));
+        return QUrl();
+    }
     return appendPath(base, subPath);
+}
+
+bool ServiceSettings::isSecureAddress(const QUrl &address)
+{
+    if (!address.isValid() || address.host().isEmpty())
+        return false;
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = address.host(); // QUrl keeps host names in lower case
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 QUrl ServiceSettings::appendPath(const QUrl &base, const QString &subPath)

@@ -47,8 +47,15 @@ public:
 
     // The http(s) address named by `name` with `path` appended ("/goods/12" after
     // "https://host/base/" gives "https://host/base/goods/12"). When the setting is unset or not
-    // an http(s) address, logs the setting's name and returns an empty QUrl.
+    // an http(s) address, logs the setting's name and returns an empty QUrl. The services the
+    // program itself talks to (backend, bucket, AI) carry tokens, keys and codes: their address
+    // must pass isSecureAddress(), or it is treated as unset. Addresses only opened in the
+    // user's browser may be plain http.
     QUrl url(const QString &name, const QString &path = QString()) const;
+
+    // Whether `address` may carry what the program sends and fetches: https, or plain http to
+    // this computer only (127.0.0.0/8, ::1, localhost), where nothing crosses a network.
+    static bool isSecureAddress(const QUrl &address);
 
     // `base` with `path` appended to its path; an empty base stays empty.
     static QUrl appendPath(const QUrl &base, const QString &path);

@@ -52,33 +52,84 @@ private slots:
 
     void url_data()
     {
+        QTest::addColumn<QString>("setting");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("bare host") << QByteArray("https://bucket.example.com") << "/FavorJson/f.json"
+        const QString bucket = QString::fromLatin1(ServiceSettings::BucketBaseUrl);
+        QTest::newRow("bare host") << bucket << QByteArray("https://bucket.example.com") << "/FavorJson/f.json"
                                    << "https://bucket.example.com/FavorJson/f.json";
-        QTest::newRow("trailing slash") << QByteArray("https://bucket.example.com/") << "/goods/42"
+        QTest::newRow("trailing slash") << bucket << QByteArray("https://bucket.example.com/") << "/goods/42"
                                         << "https://bucket.example.com/goods/42";
-        QTest::newRow("base path") << QByteArray("http://127.0.0.1:8080/api/") << "goods/42"
+        QTest::newRow("base path") << bucket << QByteArray("http://127.0.0.1:8080/api/") << "goods/42"
                                    << "http://127.0.0.1:8080/api/goods/42";
-        QTest::newRow("blanks trimmed") << QByteArray("  https://x.example.com  ") << ""
+        QTest::newRow("blanks trimmed") << bucket << QByteArray("  https://x.example.com  ") << ""
                                         << "https://x.example.com";
-        QTest::newRow("not http") << QByteArray("ftp://x.example.com") << "/a" << "";
-        QTest::newRow("no host") << QByteArray("https://") << "/a" << "";
-        QTest::newRow("not an address") << QByteArray("bucket") << "/a" << "";
+        QTest::newRow("not http") << bucket << QByteArray("ftp://x.example.com") << "/a" << "";
+        QTest::newRow("no host") << bucket << QByteArray("https://") << "/a" << "";
+        QTest::newRow("not an address") << bucket << QByteArray("bucket") << "/a" << "";
+
+        // What the program sends and fetches itself travels protected, or stays on this computer.
+        const QString backend = QString::fromLatin1(ServiceSettings::BackendBaseUrl);
+        const QString ai = QString::fromLatin1(ServiceSettings::AiServiceUrl);
+        QTest::newRow("bucket over http") << bucket << QByteArray("http://bucket.example.com") << "/a" << "";
+        QTest::newRow("backend over http") << backend << QByteArray("http://api.example.com") << "/1/users" << "";
+        QTest::newRow("AI over http") << ai << QByteArray("http://ai.example.com/v1") << "/chat" << "";
+        QTest::newRow("http to a LAN address") << backend << QByteArray("http://192.168.1.10:8080") << "/1" << "";
+        QTest::newRow("http to a name ending in localhost") << backend
+                                                           << QByteArray("http://localhost.example.com") << "/1" << "";
+        QTest::newRow("http to 0.0.0.0") << backend << QByteArray("http://0.0.0.0:8080") << "/1" << "";
+        QTest::newRow("backend over https") << backend << QByteArray("HTTPS://API.example.com") << "/1/users"
+                                            << "https://api.example.com/1/users";
+        QTest::newRow("http to 127.x.y.z") << ai << QByteArray("http://127.45.6.7:9/ai") << "/chat"
+                                           << "http://127.45.6.7:9/ai/chat";
+        QTest::newRow("http to ::1") << backend << QByteArray("http://[::1]:8080") << "/1"
+                                     << "http://[::1]:8080/1";
+        QTest::newRow("http to localhost") << bucket << QByteArray("http://LocalHost:8080") << "/a"
+                                           << "http://localhost:8080/a";
+        // Opened in the user's browser only: taken as it is.
+        QTest::newRow("item pages over http") << QString::fromLatin1(ServiceSettings::ItemPageBaseUrl)
+                                              << QByteArray("http://prices.example.com") << "/goods/42"
+                                              << "http://prices.example.com/goods/42";
+        QTest::newRow("QR page over http") << QString::fromLatin1(ServiceSettings::WechatQrConnectUrl)
+                                           << QByteArray("http://open.example.com/connect/qrconnect") << ""
+                                           << "http://open.example.com/connect/qrconnect";
     }
 
     void url()
     {
+        QFETCH(QString, setting);
         QFETCH(QByteArray, stored);
         QFETCH(QString, path);
         QFETCH(QString, expected);
 
-        const ServiceSettings settings(writeIni("[General]\nbucketBaseUrl=" + stored + "\n"));
+        const ServiceSettings settings(writeIni("[General]\n" + setting.toLatin1() + '=' + stored + "\n"));
         if (expected.isEmpty())
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"bucketBaseUrl\"")));
-        QCOMPARE(settings.url(ServiceSettings::BucketBaseUrl, path).toString(), expected);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"%1\"").arg(setting)));
+        QCOMPARE(settings.url(setting, path).toString(), expected);
+    }
+
+    void secureAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("https") << "https://dl.example.com/setup.exe" << true;
+        QTest::newRow("http remote") << "http://dl.example.com/setup.exe" << false;
+        QTest::newRow("http loopback") << "http://127.0.0.1:1234/setup.exe" << true;
+        QTest::newRow("http IPv4 mapped loopback") << "http://[::ffff:127.0.0.1]/setup.exe" << true;
+        QTest::newRow("file") << "file:///tmp/setup.exe" << false;
+        QTest::newRow("ftp") << "ftp://dl.example.com/setup.exe" << false;
+        QTest::newRow("no scheme") << "dl.example.com/setup.exe" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("https without host") << "https:///setup.exe" << false;
+    }
+
+    void secureAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, secure);
+        QCOMPARE(ServiceSettings::isSecureAddress(QUrl(address)), secure);
     }
 
     void exampleFileListsEveryNameEmpty()
@@ -115,6 +166,7 @@ private slots:
                                       "aiApiKey=sk-SECRET-5678\n"
                                       "backendApplicationId=APPID-9\n"
                                       "bucketBaseUrl=https://user:PASSWORD@bucket.example.com\n"
+                                      "backendBaseUrl=http://HOST-4711.example.com\n"
                                       "itemPageBaseUrl=notanaddress-PAGE\n"
                                       "bucktBaseUrl=typo-VALUE\n"
                                       "wechatAppId=COMMA-ONE,COMMA-TWO\n");
@@ -131,7 +183,8 @@ private slots:
         const QString log = capturedMessages.join(QLatin1Char('\n'));
         QVERIFY(log.contains(QLatin1String("bucktBaseUrl"))); // the misspelt name is reported
         QVERIFY(log.contains(QLatin1String("\"wechatAppId\" holds a comma")));
-        for (const char *secret : {"KEY-1234", "SECRET", "APPID", "PASSWORD", "PAGE", "VALUE", "COMMA"})
+        QVERIFY(log.contains(QLatin1String("\"backendBaseUrl\" in"))); // the plain http address is refused
+        for (const char *secret : {"KEY-1234", "SECRET", "APPID", "PASSWORD", "PAGE", "VALUE", "COMMA", "4711"})
             QVERIFY2(!log.contains(QLatin1String(secret)), secret);
     }
 };
