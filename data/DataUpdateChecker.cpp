@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QtEndian>
 
+#include <limits>
+
 DataUpdateChecker::DataUpdateChecker(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , network(network)
@@ -38,6 +40,12 @@ bool DataUpdateChecker::readStamp(QDateTime &stamp) const
     const qint64 seconds = qFromLittleEndian<qint64>(bytes.constData());
     // Good only when it is byte for byte what writing that stamp gives: the check word agrees.
     if (bytes != stampBytes(seconds))
+        return false;
+    // A date-time holds its instant in 64-bit milliseconds; seconds beyond that would wrap
+    // around into another date (2^62 reads back as the epoch). A day's margin keeps the stamp's
+    // local time, shown to the user, within that range as well.
+    constexpr qint64 MaxSeconds = std::numeric_limits<qint64>::max() / 1000 - 86400;
+    if (seconds > MaxSeconds || seconds < -MaxSeconds)
         return false;
     const QDateTime read = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
     if (!read.isValid())

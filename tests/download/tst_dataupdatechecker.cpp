@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(DataStatus)
 Q_DECLARE_METATYPE(HttpTestServer::Response)
 
@@ -92,6 +94,15 @@ private slots:
         QVERIFY(checker.writeStamp(QDateTime::fromSecsSinceEpoch(-86400, Qt::UTC)));
         QVERIFY(checker.readStamp(read));
         QCOMPARE(read.toSecsSinceEpoch(), qint64(-86400));
+        // The furthest stamps taken: a day short of what a date-time holds, either way.
+        const qint64 furthest = std::numeric_limits<qint64>::max() / 1000 - 86400;
+        for (const qint64 seconds : {furthest, -furthest}) {
+            QVERIFY(saveFixtureFile(stampPath(), DataUpdateChecker::stampBytes(seconds)));
+            QVERIFY(checker.readStamp(read));
+            QCOMPARE(read.toSecsSinceEpoch(), seconds);
+            QCOMPARE(checker.localStampTime().toSecsSinceEpoch(), seconds);
+            QCOMPARE(checker.localStampTime().date().year() > 0, seconds > 0); // not wrapped around
+        }
     }
 
     void damagedStamp_data()
@@ -107,6 +118,13 @@ private slots:
         QTest::newRow("check word altered") << flipped;
         QTest::newRow("stamp altered") << otherStamp;
         QTest::newRow("empty") << QByteArray();
+        // A right check word, but seconds no date-time holds (they would wrap to another date).
+        QTest::newRow("seconds beyond a date-time") << DataUpdateChecker::stampBytes(qint64(1) << 62);
+        QTest::newRow("seconds before a date-time") << DataUpdateChecker::stampBytes(-(qint64(1) << 62));
+        QTest::newRow("seconds whose local time wraps")
+            << DataUpdateChecker::stampBytes(std::numeric_limits<qint64>::max() / 1000);
+        QTest::newRow("largest seconds") << DataUpdateChecker::stampBytes(std::numeric_limits<qint64>::max());
+        QTest::newRow("smallest seconds") << DataUpdateChecker::stampBytes(std::numeric_limits<qint64>::min());
     }
 
     void damagedStamp()
