@@ -12,14 +12,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-namespace {
-
-// What the network layer may hold for us before it waits for the disk: the transfer streams
-// to the part file and never holds the file in memory.
-constexpr qint64 ReadBufferBytes = 1024 * 1024;
-
-} // namespace
-
 MarketDownload::MarketDownload(QNetworkAccessManager *network, TransferSlot *slot, QObject *parent)
     : QObject(parent)
     , network(network)
@@ -58,13 +50,15 @@ MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString
     partFile.setFileName(partFilePath(marketPath));
     if (!partFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return CannotSave;
-    writeFailed = false;
+    stopped = false;
     modified = QDateTime();
     checkedMarket.reset();
+    bounds.begin(partFile.fileName());
 
     reply = network->get(QNetworkRequest(url));
-    reply->setReadBufferSize(ReadBufferBytes);
+    reply->setReadBufferSize(DownloadBounds::ReadBufferBytes);
     transfer->occupy(reply);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &MarketDownload::checkAnnouncedLength);
     connect(reply, &QNetworkReply::downloadProgress, this, &MarketDownload::progress);
     connect(reply, &QNetworkReply::readyRead, this, &MarketDownload::writeAvailable);
     connect(reply, &QNetworkReply::finished, this, &MarketDownload::onFinished);
@@ -74,13 +68,24 @@ MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString
 
 void MarketDownload::writeAvailable()
 {
-    if (!reply || writeFailed)
+    if (!reply || stopped)
         return;
     const QByteArray bytes = reply->readAll();
-    if (partFile.write(bytes) != bytes.size()) {
-        writeFailed = true;
-        reply->abort(); // finishes the reply at once; onFinished discards the part file
-    }
+    if (bounds.admit(bytes.size()) != DownloadBounds::Fits || partFile.write(bytes) != bytes.size())
+        stop();
+}
+
+void MarketDownload::checkAnnouncedLength()
+{
+    // Refused before the body: nothing of a file too large to keep is written.
+    if (reply && !stopped && bounds.checkAnnounced(*reply) != DownloadBounds::Fits)
+        stop();
+}
+
+void MarketDownload::stop()
+{
+    stopped = true;
+    reply->abort(); // finishes the reply at once; onFinished discards the part file
 }
 
 void MarketDownload::onTimeout()
@@ -104,7 +109,7 @@ void MarketDownload::onFinished()
     reply.clear();
     done->deleteLater();
 
-    const bool ok = transferred && !writeFailed && completePartFile();
+    const bool ok = transferred && !stopped && completePartFile();
     if (ok)
         modified = DataUpdateChecker::lastModified(*done);
     else
@@ -120,8 +125,12 @@ bool MarketDownload::completePartFile()
         return false;
     // Known good only when the program's own reader takes it whole: header and every record.
     // What it read is kept for the reload, which then need not read the file a second time.
+    // A market without items reads well but is never a good download: it would replace the
+    // user's market with nothing and renew the stamp, so no good file would be offered until
+    // the bucket's file changes.
     checkedMarket.emplace();
-    if (!loadKlineCache(partFile.fileName(), *checkedMarket) || !replaceFile(partFile.fileName(), marketPath)) {
+    if (!loadKlineCache(partFile.fileName(), *checkedMarket) || checkedMarket->isEmpty()
+        || !replaceFile(partFile.fileName(), marketPath)) {
         checkedMarket.reset();
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/DownloadBounds.h"
 #include "data/KLineData.h"
 
 #include <QDateTime>
@@ -18,9 +19,10 @@ class TransferSlot;
 
 // Downloads the market file. The bytes go, as they arrive, to "<market file>.part" beside it;
 // every write is checked. Only a finished transfer whose file reads whole with the market-file
-// reader replaces the market file (in one move); anything else (an error reply, a page that is
-// not a market file, a body cut short, a failed write, the time limit) removes the part file
-// and leaves the market file as it was.
+// reader and holds at least one item replaces the market file (in one move); anything else (an
+// error reply, a page that is not a market file, a market without items, a body cut short, a
+// failed write, a body beyond the size cap, a disk running low, the time limit) removes the
+// part file and leaves the market file as it was.
 //
 // The download takes the shared transfer slot, so it never runs beside the favorites upload.
 class MarketDownload : public QObject
@@ -35,11 +37,17 @@ public:
     };
 
     static constexpr int DefaultTimeLimitMs = 600000;
+    // Far above any market file the bucket serves (about 200 MB for 5,000 items over 700 days).
+    static constexpr qint64 DefaultMaxBytes = 4LL * 1024 * 1024 * 1024;
+    // The room a download always leaves on the disk of the application-data folder.
+    static constexpr qint64 DefaultMinFreeBytes = 512LL * 1024 * 1024;
 
     MarketDownload(QNetworkAccessManager *network, TransferSlot *slot, QObject *parent = nullptr);
     ~MarketDownload() override;
 
     void setTimeLimit(int ms) { timeLimitMs = ms; }
+    void setMaxBytes(qint64 bytes) { bounds.setMaxBytes(bytes); }
+    void setMinFreeBytes(qint64 bytes) { bounds.setMinFreeBytes(bytes); }
 
     StartResult start(const QUrl &url, const QString &marketFilePath);
 
@@ -61,6 +69,8 @@ signals:
 
 private:
     void writeAvailable();
+    void checkAnnouncedLength();
+    void stop();
     void onFinished();
     void onTimeout();
     bool completePartFile();
@@ -72,7 +82,8 @@ private:
     QTimer *limitTimer = nullptr;
     QFile partFile;
     QString marketPath;
-    bool writeFailed = false;
+    DownloadBounds bounds{DefaultMaxBytes, DefaultMinFreeBytes};
+    bool stopped = false; // a write failed or a bound was reached; the reply is aborted
     QDateTime modified;
     std::optional<KLineDataMap> checkedMarket; // from the last good download until taken
     int timeLimitMs = DefaultTimeLimitMs;

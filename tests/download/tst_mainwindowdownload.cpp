@@ -5,8 +5,10 @@
 #include "tests/support/FixtureFile.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/KlineCacheWriter.h"
+#include "tests/support/MessageBoxCatcher.h"
 #include "tests/support/TestMain.h"
 #include "ui/MainWindow.h"
+#include "ui/MarketDownloadController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -103,18 +105,29 @@ private slots:
         QCOMPARE(server.requests().constLast().target, QByteArray("/bucket/upload/test.bin"));
     }
 
+    void badDownloadKeepsTheData_data()
+    {
+        QTest::addColumn<QByteArray>("served");
+        QTest::newRow("HTML page") << QByteArray("<html>maintenance</html>");
+        QTest::newRow("market without items") << KlineCacheWriter::marketFile({});
+    }
+
     void badDownloadKeepsTheData()
     {
+        QFETCH(QByteArray, served);
         MarketFixture fixture;
-        prepare(fixture, "<html>maintenance</html>");
+        prepare(fixture, served);
         const QByteArray oldMarket = readFixtureFile(MarketFixture::marketFilePath());
         const QByteArray oldStamp = readFixtureFile(appDataFile(QStringLiteral("kline_cache.timebin")));
 
         MainWindow window;
         const QStringList idsBefore = tableIds(window);
         auto *status = child<QLabel>(window, "statusMessageLabel");
+        MessageBoxCatcher catcher;
         child<QPushButton>(window, "pbt_download")->click();
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("数据更新失败，请重试。"), 20000);
+        QTest::qWait(2 * MarketDownloadController::ReloadDelayMs); // no reload follows
+        QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
         QCOMPARE(itemCount(window), QStringLiteral("10"));
         QCOMPARE(tableIds(window), idsBefore);

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(HttpTestServer::Response)
 
 namespace {
@@ -25,6 +27,11 @@ const QByteArray NewDate = "Thu, 22 Oct 2015 07:28:00 GMT";
 const QString NeedsUpdate = QStringLiteral("点击更新数据");
 const QString Latest = QStringLiteral("数据源已最新");
 const QString Failed = QStringLiteral("数据更新失败，请重试。");
+// The size cap of the failing downloads: far above their good market file.
+constexpr qint64 MaxBytes = 256 * 1024;
+
+// What else goes wrong in a failing download.
+enum Trouble { NoTrouble, FullDisk, LowDisk, TimeLimit };
 
 QByteArray marketBytes(int items, double price)
 {
@@ -216,6 +223,8 @@ private slots:
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         QSignalSpy replaced(&controller, &MarketDownloadController::marketReplaced);
         QSignalSpy progress(controller.download(), &MarketDownload::progress);
+        // A file of just the cap's size is taken: the cap is the largest size allowed.
+        controller.download()->setMaxBytes(newMarket.size());
 
         // While the bytes arrive the slot is held and the poll rests.
         bool pollRested = true;
@@ -271,8 +280,7 @@ private slots:
     void failedDownloadKeepsOldFiles_data()
     {
         QTest::addColumn<HttpTestServer::Response>("get");
-        QTest::addColumn<bool>("fullDisk");
-        QTest::addColumn<bool>("timesOut");
+        QTest::addColumn<int>("trouble");
 
         HttpTestServer::Response notFound = modifiedAt(NewDate, "no such object");
         notFound.status = 404;
@@ -286,28 +294,42 @@ private slots:
         silent.mode = HttpTestServer::Response::NeverAnswer;
         QByteArray otherVersion = newMarket;
         otherVersion[7] = 2;
+        // Bounds (the test's cap is MaxBytes): a body without end, a length beyond the cap
+        // announced before a body that never comes, and headers with no body after them.
+        HttpTestServer::Response endless = modifiedAt(NewDate, newMarket);
+        endless.mode = HttpTestServer::Response::EndlessBody;
+        HttpTestServer::Response announcedHuge = modifiedAt(NewDate, newMarket);
+        announcedHuge.headers << HttpTestServer::Header("Content-Length", QByteArray::number(MaxBytes + 1));
+        announcedHuge.mode = HttpTestServer::Response::StallAfterHeaders;
+        HttpTestServer::Response stalled = modifiedAt(NewDate, newMarket);
+        stalled.mode = HttpTestServer::Response::StallAfterHeaders;
 
-        QTest::newRow("404") << notFound << false << false;
-        QTest::newRow("500 with a market body") << serverError << false << false;
-        QTest::newRow("200 HTML page") << modifiedAt(NewDate, "<html><body>Bucket busy</body></html>") << false << false;
-        QTest::newRow("200 empty body") << modifiedAt(NewDate) << false << false;
-        QTest::newRow("200 other file version") << modifiedAt(NewDate, otherVersion) << false << false;
+        QTest::newRow("404") << notFound << int(NoTrouble);
+        QTest::newRow("500 with a market body") << serverError << int(NoTrouble);
+        QTest::newRow("200 HTML page") << modifiedAt(NewDate, "<html><body>Bucket busy</body></html>") << int(NoTrouble);
+        QTest::newRow("200 empty body") << modifiedAt(NewDate) << int(NoTrouble);
+        QTest::newRow("200 other file version") << modifiedAt(NewDate, otherVersion) << int(NoTrouble);
         QTest::newRow("200 market cut in the last record") << modifiedAt(NewDate, newMarket.left(newMarket.size() - 7))
-                                                         << false << false;
-        QTest::newRow("connection closed mid-body") << cutShort << false << false;
-        QTest::newRow("no length, ended early") << endedEarly << false << false;
-        QTest::newRow("full disk") << modifiedAt(NewDate, newMarket) << true << false;
-        QTest::newRow("time limit") << silent << false << true;
+                                                         << int(NoTrouble);
+        QTest::newRow("200 market without items") << modifiedAt(NewDate, KlineCacheWriter::marketFile({}))
+                                                << int(NoTrouble);
+        QTest::newRow("connection closed mid-body") << cutShort << int(NoTrouble);
+        QTest::newRow("no length, ended early") << endedEarly << int(NoTrouble);
+        QTest::newRow("endless body") << endless << int(NoTrouble);
+        QTest::newRow("announced length beyond the cap") << announcedHuge << int(NoTrouble);
+        QTest::newRow("full disk") << modifiedAt(NewDate, newMarket) << int(FullDisk);
+        QTest::newRow("disk below its reserve") << modifiedAt(NewDate, newMarket) << int(LowDisk);
+        QTest::newRow("time limit") << silent << int(TimeLimit);
+        QTest::newRow("stall after the headers") << stalled << int(TimeLimit);
     }
 
     void failedDownloadKeepsOldFiles()
     {
         QFETCH(HttpTestServer::Response, get);
-        QFETCH(bool, fullDisk);
-        QFETCH(bool, timesOut);
+        QFETCH(int, trouble);
         writeOldMarket();
         serveNewer(get);
-        if (fullDisk) {
+        if (trouble == FullDisk) {
             if (!QFileInfo::exists(QStringLiteral("/dev/full")))
                 QSKIP("no /dev/full on this system");
             QVERIFY(QFile::link(QStringLiteral("/dev/full"), MarketDownload::partFilePath(marketPath())));
@@ -315,7 +337,10 @@ private slots:
         QPushButton button;
         TransferSlot slot;
         MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
-        controller.download()->setTimeLimit(timesOut ? 300 : 60000);
+        controller.download()->setTimeLimit(trouble == TimeLimit ? 300 : 60000);
+        controller.download()->setMaxBytes(MaxBytes);
+        // More than any disk holds free, or none at all.
+        controller.download()->setMinFreeBytes(trouble == LowDisk ? std::numeric_limits<qint64>::max() / 2 : 0);
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         QSignalSpy finished(controller.download(), &MarketDownload::finished);
         QSignalSpy replaced(&controller, &MarketDownloadController::marketReplaced);
@@ -325,7 +350,7 @@ private slots:
         QCOMPARE(finished.first().at(0).toBool(), false);
         QStringList expected = {QStringLiteral("正在检查云端数据... 当前本地版本: 2015-10-21 15:28:00"),
                                 QStringLiteral("发现新数据，开始下载... (当前旧版本: 2015-10-21 15:28:00)")};
-        if (timesOut)
+        if (trouble == TimeLimit)
             expected << QStringLiteral("下载超时，已中断下载，请重试。");
         expected << Failed;
         QCOMPARE(texts(messages), expected);
