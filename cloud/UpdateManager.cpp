@@ -21,6 +21,9 @@ namespace {
 const QString FileOpenFailed = QStringLiteral("无法创建临时下载文件，请检查系统磁盘权限。");
 const QString WriteFailed = QStringLiteral("安装包写入失败，请检查磁盘空间和写入权限。");
 const QString StartFailed = QStringLiteral("安装包已下载，但启动失败，请前往下载文件夹手动运行。");
+const QString UnsafeAddress = QStringLiteral("安装包下载地址无效或不安全（只接受 https 地址），已取消下载。");
+const QString TooLarge = QStringLiteral("安装包大小超出上限，已停止下载。");
+const QString Stalled = QStringLiteral("下载超时：长时间没有收到数据，已停止下载。");
 
 } // namespace
 
@@ -115,40 +118,69 @@ void UpdateManager::downloadInstaller(const QString &url)
 {
     if (isBusy())
         return;
+    // A file:// address would be read from the local disk and go on to the check and the start.
+    const QUrl address(url);
+    if (!ServiceSettings::isSecureAddress(address)) {
+        emit downloadError(UnsafeAddress);
+        return;
+    }
 
     downloadFile.setFileName(QDir(folder).filePath(
         QStringLiteral("Trevano_Setup_%1.exe").arg(QDateTime::currentMSecsSinceEpoch())));
+    // Like a browser, the download folder is made when the desktop has none yet.
     // Unbuffered: each write reaches the disk at once, so a full disk shows at that write.
-    if (!downloadFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!QDir().mkpath(folder)
+        || !downloadFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         emit downloadError(FileOpenFailed);
         return;
     }
-    writeFailure.clear();
+    stopReason.clear();
+    bounds.begin(downloadFile.fileName());
 
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request(address);
     // Redirects are followed, but never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(stallTimeoutMs);
     downloadReply = network->get(request);
+    downloadReply->setReadBufferSize(DownloadBounds::ReadBufferBytes);
+    connect(downloadReply, &QNetworkReply::metaDataChanged, this, &UpdateManager::checkAnnouncedLength);
     connect(downloadReply, &QNetworkReply::readyRead, this, &UpdateManager::onDownloadReadyRead);
     connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateManager::downloadProgress);
     connect(downloadReply, &QNetworkReply::finished, this, &UpdateManager::onDownloadFinished);
 }
 
-bool UpdateManager::writeToFile(const QByteArray &bytes)
+QString UpdateManager::writeAvailable(QNetworkReply *reply)
 {
+    const QByteArray bytes = reply->readAll();
+    if (bounds.admit(bytes.size()) != DownloadBounds::Fits)
+        return TooLarge;
     // QFile writes until all is written or the disk refuses; a short count is a failed write.
-    return downloadFile.write(bytes) == bytes.size();
+    if (downloadFile.write(bytes) != bytes.size())
+        return WriteFailed;
+    return QString();
 }
 
 void UpdateManager::onDownloadReadyRead()
 {
-    if (!downloadFile.isOpen() || !downloadReply || !writeFailure.isEmpty())
+    if (!downloadFile.isOpen() || !downloadReply || !stopReason.isEmpty())
         return;
-    if (!writeToFile(downloadReply->readAll())) {
-        writeFailure = WriteFailed;
-        downloadReply->abort(); // finishes the reply; onDownloadFinished cleans up
-    }
+    const QString failure = writeAvailable(downloadReply);
+    if (!failure.isEmpty())
+        stopDownload(failure);
+}
+
+void UpdateManager::checkAnnouncedLength()
+{
+    // Refused before the body: nothing of a file too large to keep is written.
+    if (downloadReply && stopReason.isEmpty() && bounds.checkAnnounced(*downloadReply) != DownloadBounds::Fits)
+        stopDownload(TooLarge);
+}
+
+void UpdateManager::stopDownload(const QString &reason)
+{
+    stopReason = reason;
+    downloadReply->abort(); // finishes the reply; onDownloadFinished cleans up
 }
 
 void UpdateManager::failDownload(const QString &message)
@@ -167,15 +199,28 @@ void UpdateManager::onDownloadFinished()
     downloadReply = nullptr;
     reply->deleteLater();
 
-    if (!writeFailure.isEmpty()) {
-        failDownload(writeFailure);
+    if (!stopReason.isEmpty()) {
+        failDownload(stopReason);
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    switch (reply->error()) {
+    case QNetworkReply::NoError:
+        break;
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        // Not cancelled here, so by the request's transfer timeout: nothing came for too long.
+        failDownload(Stalled);
+        return;
+    default:
         failDownload(reply->errorString());
         return;
     }
-    if (!writeToFile(reply->readAll()) || !downloadFile.flush()) {
+    const QString failure = writeAvailable(reply);
+    if (!failure.isEmpty()) {
+        failDownload(failure);
+        return;
+    }
+    if (!downloadFile.flush()) {
         failDownload(WriteFailed);
         return;
     }

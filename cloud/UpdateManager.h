@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/DownloadBounds.h"
 #include "cloud/VersionInfo.h"
 #include "platform/InstallerVerifier.h"
 
@@ -19,6 +20,11 @@ class QNetworkReply;
 // An installer is started only after InstallerVerifier has found a valid code signature by
 // the publisher named by the setting installerPublisher; otherwise the file is removed and
 // downloadError says why.
+//
+// The installer's address comes from the backend's version table and is not trusted: only an
+// https address (or http to this computer) is fetched. Its body is written to disk as it
+// arrives and may not pass a size cap; a transfer that brings nothing for a while ends. Every
+// failure removes the partial file.
 class UpdateManager : public QObject
 {
     Q_OBJECT
@@ -31,6 +37,10 @@ public:
     ~UpdateManager() override;
 
     static constexpr int CurrentVersionCode = 103;
+    // Far above any real installer (a few tens of MB).
+    static constexpr qint64 DefaultMaxInstallerBytes = 1024LL * 1024 * 1024;
+    // A download that brings no byte for this long ends.
+    static constexpr int DefaultStallTimeoutMs = 60000;
 
     // Sends the version query; answers with updateAvailable or noUpdateAvailable, or not at
     // all when the query fails, the backend is not configured or it knows no version.
@@ -40,9 +50,12 @@ public:
     void downloadInstaller(const QString &url);
     bool isBusy() const;
 
-    // Where installers are saved: the user's download folder, which is never created.
+    // Where installers are saved: the user's download folder, created when it is missing.
     QString downloadFolder() const { return folder; }
     void setDownloadFolder(const QString &path) { folder = path; }
+
+    void setMaxInstallerBytes(qint64 bytes) { bounds.setMaxBytes(bytes); }
+    void setStallTimeout(int ms) { stallTimeoutMs = ms; }
 
     // Replaces the installer check (a test points it at its own trusted roots).
     void setInstallerVerifier(std::unique_ptr<InstallerVerifier> verifier);
@@ -63,7 +76,10 @@ private slots:
 
 private:
     void onCheckReply(const BackendReply &reply);
-    bool writeToFile(const QByteArray &bytes);
+    // Appends what the reply has to the file; the reason to stop, or empty.
+    QString writeAvailable(QNetworkReply *reply);
+    void checkAnnouncedLength();
+    void stopDownload(const QString &reason);
     void failDownload(const QString &message);
     void verifyInstaller(const QString &filePath);
     void onInstallerChecked(const QString &filePath, InstallerVerifier::Outcome outcome);
@@ -72,7 +88,9 @@ private:
     QNetworkReply *downloadReply = nullptr;
     QFile downloadFile; // open while an installer is being downloaded
     QString folder;
-    QString writeFailure; // set when a write failed; the reply is then aborted
+    DownloadBounds bounds{DefaultMaxInstallerBytes};
+    int stallTimeoutMs = DefaultStallTimeoutMs;
+    QString stopReason; // why the download was stopped here; the reply is then aborted
     QString checkedFile; // the installer whose check runs; empty when none
     // Shared with the worker thread that runs a check, so replacing it cannot pull it away.
     std::shared_ptr<const InstallerVerifier> verifier;

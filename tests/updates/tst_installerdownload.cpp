@@ -9,6 +9,7 @@
 #include "tests/support/ServicesIni.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QNetworkReply>
 #include <QRegularExpression>
 
@@ -16,9 +17,13 @@
 #include <future>
 #include <sys/resource.h>
 
+Q_DECLARE_METATYPE(HttpTestServer::Response)
+
 namespace {
 
 const QString Publisher = QStringLiteral("Trevano Test Publisher");
+// The size cap of the bounded downloads.
+constexpr int MaxInstallerBytes = 64 * 1024;
 
 } // namespace
 
@@ -114,6 +119,8 @@ private slots:
         server.route("GET", "/latest", HttpTestServer::Response::redirect(server.url(QStringLiteral("/files/setup.exe"))));
         server.route("GET", "/files/setup.exe", HttpTestServer::Response(200, signedInstaller));
         auto manager = makeManager();
+        // The cap is the largest size allowed, announced and counted.
+        manager->setMaxInstallerBytes(signedInstaller.size());
         QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
         QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
         QSignalSpy progress(manager.get(), &UpdateManager::downloadProgress);
@@ -329,19 +336,133 @@ private slots:
         QVERIFY(!manager->isBusy());
     }
 
-    void missingDownloadFolder()
+    // The download folder is made when the desktop has none, as a browser does; only when
+    // it cannot be made does the download fail before it starts.
+    void downloadFolder_data()
     {
+        QTest::addColumn<QString>("below");
+        QTest::addColumn<bool>("canBeMade");
+        QTest::newRow("missing") << "Downloads" << true;
+        QTest::newRow("missing with its parent") << "home/Downloads" << true;
+        QTest::newRow("a file in the way") << "file/Downloads" << false;
+    }
+
+    void downloadFolder()
+    {
+        QFETCH(QString, below);
+        QFETCH(bool, canBeMade);
         QCOMPARE(UpdateManager().downloadFolder(),
                  QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-        const QString folder = downloads().filePath(QStringLiteral("missing"));
+        QTemporaryDir home;
+        QVERIFY(saveFixtureFile(home.filePath(QStringLiteral("file")), "not a folder"));
+        const QString folder = home.filePath(below);
+        server.route("GET", "/setup.exe", HttpTestServer::Response(200, signedInstaller));
         auto manager = makeManager();
         manager->setDownloadFolder(folder);
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
         QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
         manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        if (canBeMade) {
+            QVERIFY(finished.wait(60000));
+            QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+            QCOMPARE(QFileInfo(finished.first().first().toString()).absolutePath(), QDir(folder).absolutePath());
+            QCOMPARE(started.size(), 1);
+        } else {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().first().toString(), QStringLiteral("无法创建临时下载文件，请检查系统磁盘权限。"));
+            QVERIFY(!QFileInfo::exists(folder));
+            QCOMPARE(server.requestCount(), 0);
+        }
+        QVERIFY(!manager->isBusy());
+    }
+
+    // The address comes from the backend's version table: only https (or http to this
+    // computer) is fetched, so a local file can never stand in for a download.
+    void onlySecureAddressesAreFetched_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("localInstaller");
+        QTest::newRow("local file") << QString() << true;
+        QTest::newRow("plain http to another computer") << "http://downloads.example.invalid/setup.exe" << false;
+        QTest::newRow("ftp") << "ftp://downloads.example.invalid/setup.exe" << false;
+        QTest::newRow("no scheme") << "downloads.example.invalid/setup.exe" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void onlySecureAddressesAreFetched()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, localInstaller);
+        if (localInstaller) {
+            // A signed installer on this computer, which would pass the check and be started.
+            const QString local = signing.path(QStringLiteral("local-setup.exe"));
+            QVERIFY(saveFixtureFile(local, signedInstaller));
+            address = QUrl::fromLocalFile(local).toString();
+        }
+        auto manager = makeManager();
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(address);
         QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("无法创建临时下载文件，请检查系统磁盘权限。"));
-        QVERIFY(!QFileInfo::exists(folder)); // not created
-        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("安装包下载地址无效或不安全（只接受 https 地址），已取消下载。"));
+        QTest::qWait(50); // nothing follows
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(started.isEmpty());
+        QVERIFY(installers().isEmpty());
+        QVERIFY(!manager->isBusy());
+    }
+
+    // Nothing from the download server is trusted to be small or quick: every bound ends the
+    // download with its message, and no file is left.
+    void boundedDownload_data()
+    {
+        QTest::addColumn<HttpTestServer::Response>("response");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = QStringLiteral("安装包大小超出上限，已停止下载。");
+        const QString stalled = QStringLiteral("下载超时：长时间没有收到数据，已停止下载。");
+
+        HttpTestServer::Response endless(200, QByteArray(1000, 'x'));
+        endless.mode = HttpTestServer::Response::EndlessBody;
+        HttpTestServer::Response announcedHuge(200, QByteArray(1000, 'x'));
+        announcedHuge.headers << HttpTestServer::Header("Content-Length", "5000000000");
+        announcedHuge.mode = HttpTestServer::Response::StallAfterHeaders;
+        HttpTestServer::Response overCap(200, QByteArray(MaxInstallerBytes + 1, 'x'));
+        HttpTestServer::Response stallAfterHeaders(200, QByteArray(1000, 'x'));
+        stallAfterHeaders.mode = HttpTestServer::Response::StallAfterHeaders;
+        HttpTestServer::Response stallMidBody(200, QByteArray(8192, 'x'));
+        stallMidBody.mode = HttpTestServer::Response::StreamWithoutLength;
+        stallMidBody.chunkSize = 4096;
+        stallMidBody.chunkIntervalMs = 600000;
+        HttpTestServer::Response silent;
+        silent.mode = HttpTestServer::Response::NeverAnswer;
+
+        QTest::newRow("endless body") << endless << tooLarge;
+        QTest::newRow("announced length beyond the cap") << announcedHuge << tooLarge;
+        QTest::newRow("one byte beyond the cap") << overCap << tooLarge;
+        QTest::newRow("stall after the headers") << stallAfterHeaders << stalled;
+        QTest::newRow("stall mid-body") << stallMidBody << stalled;
+        QTest::newRow("never answers") << silent << stalled;
+    }
+
+    void boundedDownload()
+    {
+        QFETCH(HttpTestServer::Response, response);
+        QFETCH(QString, message);
+        server.route("GET", "/setup.exe", response);
+        auto manager = makeManager();
+        manager->setMaxInstallerBytes(MaxInstallerBytes);
+        manager->setStallTimeout(300);
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(failed.wait(60000));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), message);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(started.isEmpty());
+        QVERIFY(installers().isEmpty());
         QVERIFY(!manager->isBusy());
     }
 };
