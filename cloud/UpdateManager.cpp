@@ -23,7 +23,7 @@ const QString WriteFailed = QStringLiteral("安装包写入失败，请检查磁
 const QString StartFailed = QStringLiteral("安装包已下载，但启动失败，请前往下载文件夹手动运行。");
 const QString UnsafeAddress = QStringLiteral("安装包下载地址无效或不安全（只接受 https 地址），已取消下载。");
 const QString TooLarge = QStringLiteral("安装包大小超出上限，已停止下载。");
-const QString Stalled = QStringLiteral("下载超时：长时间没有收到数据，已停止下载。");
+const QString Stalled = QStringLiteral("长时间没有收到数据，下载已停止，请重试。");
 
 } // namespace
 

@@ -24,6 +24,8 @@ namespace {
 const QString Publisher = QStringLiteral("Trevano Test Publisher");
 // The size cap of the bounded downloads.
 constexpr int MaxInstallerBytes = 64 * 1024;
+const QString TooLarge = QStringLiteral("安装包大小超出上限，已停止下载。");
+const QString Stalled = QStringLiteral("长时间没有收到数据，下载已停止，请重试。");
 
 } // namespace
 
@@ -216,28 +218,59 @@ private slots:
         QVERIFY(!manager->isBusy());
     }
 
+    // A failed download leaves no file. Nothing from the server is trusted to be small or
+    // quick: each bound (the test's cap is MaxInstallerBytes) ends the download with its text.
     void failedDownloadLeavesNoFile_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("not found") << 404 << int(HttpTestServer::Response::Normal);
-        QTest::newRow("server error") << 500 << int(HttpTestServer::Response::Normal);
-        QTest::newRow("cut body") << 200 << int(HttpTestServer::Response::CloseMidBody);
+        QTest::addColumn<HttpTestServer::Response>("response");
+        QTest::addColumn<QString>("message"); // empty: the network layer's own text
+        HttpTestServer::Response cutBody(200, signedInstaller);
+        cutBody.mode = HttpTestServer::Response::CloseMidBody;
+        HttpTestServer::Response endless(200, QByteArray(1000, 'x'));
+        endless.mode = HttpTestServer::Response::EndlessBody;
+        HttpTestServer::Response announcedHuge(200, QByteArray(1000, 'x'));
+        announcedHuge.headers << HttpTestServer::Header("Content-Length", "5000000000");
+        announcedHuge.mode = HttpTestServer::Response::StallAfterHeaders;
+        HttpTestServer::Response stallAfterHeaders(200, QByteArray(1000, 'x'));
+        stallAfterHeaders.mode = HttpTestServer::Response::StallAfterHeaders;
+        HttpTestServer::Response stallMidBody(200, QByteArray(8192, 'x'));
+        stallMidBody.mode = HttpTestServer::Response::StreamWithoutLength;
+        stallMidBody.chunkSize = 4096;
+        stallMidBody.chunkIntervalMs = 600000;
+        HttpTestServer::Response silent;
+        silent.mode = HttpTestServer::Response::NeverAnswer;
+
+        QTest::newRow("not found") << HttpTestServer::Response(404, signedInstaller) << QString();
+        QTest::newRow("server error") << HttpTestServer::Response(500, signedInstaller) << QString();
+        QTest::newRow("cut body") << cutBody << QString();
+        QTest::newRow("endless body") << endless << TooLarge;
+        QTest::newRow("announced length beyond the cap") << announcedHuge << TooLarge;
+        QTest::newRow("one byte beyond the cap")
+            << HttpTestServer::Response(200, QByteArray(MaxInstallerBytes + 1, 'x')) << TooLarge;
+        QTest::newRow("stall after the headers") << stallAfterHeaders << Stalled;
+        QTest::newRow("stall mid-body") << stallMidBody << Stalled;
+        QTest::newRow("never answers") << silent << Stalled;
     }
 
     void failedDownloadLeavesNoFile()
     {
-        QFETCH(int, status);
-        QFETCH(int, mode);
-        HttpTestServer::Response response(status, signedInstaller);
-        response.mode = HttpTestServer::Response::Mode(mode);
+        QFETCH(HttpTestServer::Response, response);
+        QFETCH(QString, message);
         server.route("GET", "/setup.exe", response);
         auto manager = makeManager();
+        manager->setMaxInstallerBytes(MaxInstallerBytes);
+        // Short only where it must run out; a busy machine may well take longer to answer.
+        if (message == Stalled)
+            manager->setStallTimeout(300);
         QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
         QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
         manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
         QVERIFY(failed.wait(60000));
-        QVERIFY(!failed.first().first().toString().isEmpty());
+        QCOMPARE(failed.size(), 1);
+        if (message.isEmpty())
+            QVERIFY(!failed.first().first().toString().isEmpty());
+        else
+            QCOMPARE(failed.first().first().toString(), message);
         QVERIFY(finished.isEmpty());
         QVERIFY(installers().isEmpty());
         QVERIFY(started.isEmpty());
@@ -408,58 +441,6 @@ private slots:
                  QStringLiteral("安装包下载地址无效或不安全（只接受 https 地址），已取消下载。"));
         QTest::qWait(50); // nothing follows
         QCOMPARE(failed.size(), 1);
-        QVERIFY(finished.isEmpty());
-        QVERIFY(started.isEmpty());
-        QVERIFY(installers().isEmpty());
-        QVERIFY(!manager->isBusy());
-    }
-
-    // Nothing from the download server is trusted to be small or quick: every bound ends the
-    // download with its message, and no file is left.
-    void boundedDownload_data()
-    {
-        QTest::addColumn<HttpTestServer::Response>("response");
-        QTest::addColumn<QString>("message");
-        const QString tooLarge = QStringLiteral("安装包大小超出上限，已停止下载。");
-        const QString stalled = QStringLiteral("下载超时：长时间没有收到数据，已停止下载。");
-
-        HttpTestServer::Response endless(200, QByteArray(1000, 'x'));
-        endless.mode = HttpTestServer::Response::EndlessBody;
-        HttpTestServer::Response announcedHuge(200, QByteArray(1000, 'x'));
-        announcedHuge.headers << HttpTestServer::Header("Content-Length", "5000000000");
-        announcedHuge.mode = HttpTestServer::Response::StallAfterHeaders;
-        HttpTestServer::Response overCap(200, QByteArray(MaxInstallerBytes + 1, 'x'));
-        HttpTestServer::Response stallAfterHeaders(200, QByteArray(1000, 'x'));
-        stallAfterHeaders.mode = HttpTestServer::Response::StallAfterHeaders;
-        HttpTestServer::Response stallMidBody(200, QByteArray(8192, 'x'));
-        stallMidBody.mode = HttpTestServer::Response::StreamWithoutLength;
-        stallMidBody.chunkSize = 4096;
-        stallMidBody.chunkIntervalMs = 600000;
-        HttpTestServer::Response silent;
-        silent.mode = HttpTestServer::Response::NeverAnswer;
-
-        QTest::newRow("endless body") << endless << tooLarge;
-        QTest::newRow("announced length beyond the cap") << announcedHuge << tooLarge;
-        QTest::newRow("one byte beyond the cap") << overCap << tooLarge;
-        QTest::newRow("stall after the headers") << stallAfterHeaders << stalled;
-        QTest::newRow("stall mid-body") << stallMidBody << stalled;
-        QTest::newRow("never answers") << silent << stalled;
-    }
-
-    void boundedDownload()
-    {
-        QFETCH(HttpTestServer::Response, response);
-        QFETCH(QString, message);
-        server.route("GET", "/setup.exe", response);
-        auto manager = makeManager();
-        manager->setMaxInstallerBytes(MaxInstallerBytes);
-        manager->setStallTimeout(300);
-        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
-        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
-        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
-        QVERIFY(failed.wait(60000));
-        QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed.first().first().toString(), message);
         QVERIFY(finished.isEmpty());
         QVERIFY(started.isEmpty());
         QVERIFY(installers().isEmpty());
