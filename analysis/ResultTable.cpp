@@ -1,5 +1,6 @@
 #include "analysis/ResultTable.h"
 
+#include "analysis/NameColumnFit.h"
 #include "analysis/NumericTableWidgetItem.h"
 
 #include <QHeaderView>
@@ -50,7 +51,7 @@ void ResultTable::setup(const QStringList &headers)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
+    NameColumnFit::install(table, NameColumn);
     table->setColumnHidden(1, true);
     if (!filling)
         sortAndSize(0, Qt::AscendingOrder);
@@ -62,16 +63,13 @@ void ResultTable::clearRows()
         return;
     // Sections sized to their contents would measure the old rows once more as sorting goes
     // off; they are sized again once the rows are gone.
-    QHeaderView *header = table->horizontalHeader();
-    const bool sized =
-        header->count() > 0 && header->sectionResizeMode(0) == QHeaderView::ResizeToContents;
-    if (sized)
-        header->setSectionResizeMode(QHeaderView::Interactive);
+    NameColumnFit *fit = NameColumnFit::install(table, NameColumn);
+    const bool sized = fit->figuresFollowContents();
+    fit->setFiguresFollowContents(false);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->sortByColumn(-1, Qt::AscendingOrder);
-    if (sized)
-        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    fit->setFiguresFollowContents(sized);
 }
 
 void ResultTable::prepareRows(int rows)
@@ -80,8 +78,7 @@ void ResultTable::prepareRows(int rows)
     // thousand of them, for every column) on each change of sorting, rows or indicator. While
     // the rows are written both wait for finishRows(), which does each at most once.
     filling = true;
-    QHeaderView *header = table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
+    NameColumnFit::install(table, NameColumn)->setFiguresFollowContents(false);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     // The columns are this analyzer's before any cell is written: the table may still have
@@ -90,7 +87,7 @@ void ResultTable::prepareRows(int rows)
     // Turning sorting on sorts at once, so it goes on while the table is empty and sorted by no
     // column: the cells then go in where they are written, and finishRows() sorts only rows
     // that are out of order.
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
     table->setRowCount(rows);
 }
@@ -151,7 +148,7 @@ void ResultTable::finishRows(int column, Qt::SortOrder order)
         }
         if (!table->isSortingEnabled()) // a table whose rows were not prepared: sorts now
             table->setSortingEnabled(true);
-        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        NameColumnFit::install(table, NameColumn)->setFiguresFollowContents(true);
     } else {
         sortAndSize(0, Qt::AscendingOrder);
     }
@@ -178,7 +175,7 @@ void ResultTable::sortAndSize(int column, Qt::SortOrder order)
 {
     table->setSortingEnabled(true);
     table->sortByColumn(column, order);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    NameColumnFit::install(table, NameColumn)->setFiguresFollowContents(true);
 }
 
 QString ResultTable::percentText(double fraction)

@@ -11,6 +11,9 @@
 class ResultTable
 {
 public:
+    // Every result table has the item id in column 1 and its name in column 2.
+    static constexpr int NameColumn = 2;
+
     ResultTable() = default;
     ResultTable(const ResultTable &) = delete;
     ResultTable &operator=(const ResultTable &) = delete;
@@ -27,7 +30,8 @@ public:
     void hand(QTableWidget *given, const std::function<void()> &setup);
 
     // Column labels and the options every result table has; sorted by column 0 (during a run:
-    // at its end), column 1 (the item id) hidden. Nothing happens while no table is set.
+    // at its end), column 1 (the item id) hidden, the name column fitted into the room the
+    // figures leave (NameColumnFit). Nothing happens while no table is set.
     void setup(const QStringList &headers);
 
     // Start of a run: sorting off, no rows, no sort indicator.
@@ -46,7 +50,7 @@ public:
     void setRows(int rows, const std::function<void(int row, QTableWidgetItem **cells)> &makeRow);
 
     // End of a run: sorting on and sorted by `column` (by column 0 when no row was written);
-    // sections sized to their contents again. Rows written already in that order are not sorted
+    // figure columns sized to their contents again. Rows written already in that order are not sorted
     // again.
     void finishRows(int column, Qt::SortOrder order);
 
@@ -56,7 +60,7 @@ public:
 private:
     // True when every cell of `column` holds a number and the rows are in `order` by it.
     bool inOrder(int column, Qt::SortOrder order) const;
-    // Sorting on, sorted by `column`, sections sized to their contents.
+    // Sorting on, sorted by `column`, figure columns sized to their contents.
     void sortAndSize(int column, Qt::SortOrder order);
 
     QPointer<QTableWidget> table;

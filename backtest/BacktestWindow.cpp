@@ -1,5 +1,6 @@
 #include "backtest/BacktestWindow.h"
 
+#include "analysis/NameColumnFit.h"
 #include "analysis/ResultTable.h"
 #include "backtest/BacktestReport.h"
 #include "backtest/BacktestSortItem.h"
@@ -31,6 +32,7 @@
 namespace {
 
 const char DateFormat[] = "yyyy-MM-dd";
+constexpr int NameColumn = 1; // the trade table's item name; its id rides along as user data
 const QString noSelectionText = QStringLiteral("暂未选中饰品 (点击表格任意行触发)");
 const QString noSelectionStyle = QStringLiteral("background-color: #f5f5f5; border-radius: 4px; color: #666;");
 const QColor red(200, 50, 50);
@@ -167,15 +169,9 @@ void BacktestWindow::setupTable()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    QHeaderView *header = table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    table->setColumnWidth(1, 500);
-    for (int column = 2; column <= 8; ++column)
-        table->setColumnWidth(column, 150);
-    header->setStretchLastSection(true);
+    NameColumnFit::install(table, NameColumn);
     // When the first report switches sorting on, the trades stay in the order of entry.
-    header->setSortIndicator(0, Qt::AscendingOrder);
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
 }
 
 void BacktestWindow::loadSettings()

@@ -1,6 +1,8 @@
 #include "ui/SearchController.h"
 
+#include "analysis/NameColumnFit.h"
 #include "analysis/NumericTableWidgetItem.h"
+#include "analysis/ResultTable.h"
 #include "ui/SearchHistoryPopup.h"
 
 #include <QEvent>
@@ -92,6 +94,8 @@ void SearchController::fillTable(const QVector<SearchHit> &hits)
     table->setRowCount(0);
     table->setColumnCount(5);
     table->setHorizontalHeaderLabels(searchHeaders());
+    NameColumnFit *fit = NameColumnFit::install(table, ResultTable::NameColumn);
+    fit->setFiguresFollowContents(false); // sized once, below, not at every row
 
     table->setRowCount(hits.size());
     for (int row = 0; row < hits.size(); ++row) {
@@ -106,6 +110,7 @@ void SearchController::fillTable(const QVector<SearchHit> &hits)
                                    hasPrice ? QString::number(hit.lastVolume) : QStringLiteral("-"))));
     }
     table->setSortingEnabled(true);
+    fit->setFiguresFollowContents(true);
 }
 
 void SearchController::addSearchHistory(const QString &text)

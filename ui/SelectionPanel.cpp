@@ -1,6 +1,8 @@
 #include "ui/SelectionPanel.h"
 
+#include "analysis/NameColumnFit.h"
 #include "analysis/NumericTableWidgetItem.h"
+#include "analysis/ResultTable.h"
 #include "data/FavoriteManager.h"
 #include "data/GoodsNameResolver.h"
 #include "data/ItemPage.h"
@@ -322,6 +324,7 @@ void SelectionPanel::showFavorites()
     table->setColumnCount(headers.size());
     table->setHorizontalHeaderLabels(headers);
     table->setRowCount(0);
+    NameColumnFit::install(table, ResultTable::NameColumn);
 
     const QHash<QString, FavoriteInfo> &favorites = favoriteManager->favorites();
     for (auto it = favorites.constBegin(); it != favorites.constEnd(); ++it) {

@@ -145,7 +145,8 @@ protected:
     }
 
     // The shape every finished result table has: centred cells, the id column hidden, read-only
-    // whole-row selection, no row header, sorting on and sorted by `column` in `order`.
+    // whole-row selection, no row header, figures sized to their contents and the name column
+    // fitted into the rest, sorting on and sorted by `column` in `order`.
     void verifyFinishedTable(int column, Qt::SortOrder order)
     {
         QVERIFY(allCentred(&table));
@@ -154,8 +155,13 @@ protected:
         QCOMPARE(table.selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(table.alternatingRowColors());
         QVERIFY(table.verticalHeader()->isHidden());
-        QVERIFY(table.horizontalHeader()->stretchLastSection());
-        QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QHeaderView *header = table.horizontalHeader();
+        QVERIFY(!header->stretchLastSection());
+        for (int section = 0; section < header->count(); ++section) {
+            QCOMPARE(header->sectionResizeMode(section),
+                     section == 2 ? QHeaderView::Interactive : QHeaderView::ResizeToContents);
+        }
+        QCOMPARE(table.textElideMode(), Qt::ElideRight);
         QVERIFY(table.isSortingEnabled());
         QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), column);
         QCOMPARE(table.horizontalHeader()->sortIndicatorOrder(), order);

@@ -259,6 +259,9 @@ void TestAnalyzerFrame::resultTableOwnership()
     QCOMPARE(screener.analyzer->resultWidget(), created.data());
     QVERIFY(created->columnCount() > 2);
     QVERIFY(created->isColumnHidden(1));
+    // The names are in column 2, which takes the room the figures leave.
+    QCOMPARE(created->horizontalHeaderItem(ResultTable::NameColumn)->text(), QStringLiteral("饰品名称"));
+    QCOMPARE(created->horizontalHeader()->sectionResizeMode(ResultTable::NameColumn), QHeaderView::Interactive);
 
     // Handed back to it: kept, still its own, still set up.
     screener.setResultWidget(created);

@@ -163,7 +163,8 @@ void TestVolumeRankAnalyzer::emptyResultKeepsHeaders()
     run(0);
     QCOMPARE(table.columnCount(), 5);
     QCOMPARE(headers(&table).at(4), QStringLiteral("最新价格"));
-    QCOMPARE(table.horizontalHeader()->sectionResizeMode(2), QHeaderView::ResizeToContents);
+    QCOMPARE(table.horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive); // the name
+    QCOMPARE(table.horizontalHeader()->sectionResizeMode(4), QHeaderView::ResizeToContents);
 }
 
 TREVANO_TEST_MAIN(TestVolumeRankAnalyzer)
