@@ -2,7 +2,14 @@
 #include "tests/support/GoodsCacheWriter.h"
 #include "tests/support/TestMain.h"
 
+#include "analysis/NameColumnFit.h"
 #include "app/StyleSheetLoader.h"
+#include "backtest/BacktestWindow.h"
+#include "data/FavoriteManager.h"
+#include "data/GoodsNameResolver.h"
+#include "tests/backtest/BacktestFixture.h"
+#include "tests/support/Child.h"
+#include "tests/support/MessageBoxCatcher.h"
 #include "ui/CustomFilterDialog.h"
 #include "ui/ElidedLabel.h"
 #include "ui/KLineWidget.h"
@@ -10,14 +17,21 @@
 #include "ui/MainWindow.h"
 #include "ui/SearchHistoryPopup.h"
 
+#include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <qcustomplot.h>
+
+#include <memory>
 
 // What the user must be able to read at the window's start size and at its least width, with
 // the application's own style sheets: whole numbers, whole button texts, hints that do not
@@ -299,6 +313,240 @@ private slots:
             QVERIFY2(textFits(button, &why), qPrintable(why));
         }
         QCOMPARE(crosses, 1);
+    }
+
+    // ---- Item tables: whole figures, names that give way, sort arrows beside their text ----
+
+private:
+    static QString longItemName(const QString &name, int id)
+    {
+        return QStringLiteral("%1 | 纪念品 美洲猛虎之怒吼与咆哮 收藏家珍藏限量版 (久经沙场) 第%2号").arg(name).arg(id);
+    }
+
+    // Sorting by `section` would draw an arrow there: the arrow lies right of the section's
+    // text, both inside the section. Drawn as the header draws a section, once without the
+    // arrow (its dark pixels are the text) and once with it (what changes is the arrow).
+    static bool arrowBesideText(QHeaderView *header, int section, QString *why)
+    {
+        const auto draw = [header, section](QStyleOptionHeader::SortIndicator indicator) {
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.rect = QRect(0, 0, header->sectionSize(section), header->height());
+            option.section = section;
+            option.orientation = Qt::Horizontal;
+            option.position = QStyleOptionHeader::Middle;
+            option.textAlignment = header->defaultAlignment();
+            option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+            option.sortIndicator = indicator;
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(header->font());
+            header->style()->drawControl(QStyle::CE_Header, &option, &painter, header);
+            return image;
+        };
+        const QImage plain = draw(QStyleOptionHeader::None);
+        const QImage sorted = draw(QStyleOptionHeader::SortDown);
+        QRect text;
+        QRect arrow;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (qGray(plain.pixel(x, y)) < 200)
+                    text |= QRect(x, y, 1, 1);
+                if (plain.pixel(x, y) != sorted.pixel(x, y))
+                    arrow |= QRect(x, y, 1, 1);
+            }
+        }
+        *why = QStringLiteral("header \"%1\", %2 wide: text x %3-%4, arrow x %5-%6")
+                   .arg(header->model()->headerData(section, Qt::Horizontal).toString())
+                   .arg(plain.width()).arg(text.left()).arg(text.right()).arg(arrow.left()).arg(arrow.right());
+        return !text.isEmpty() && !arrow.isEmpty() && text.left() > 0 && arrow.left() > text.right()
+            && arrow.right() < plain.width() - 1;
+    }
+
+    // The first name of `table` that is cut shows whole in its tooltip.
+    static bool cutNameShowsWhole(QTableWidget *table, int nameColumn, QString *why)
+    {
+        *why = QStringLiteral("no name is cut");
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QTableWidgetItem *item = table->item(row, nameColumn);
+            if (!item || table->sizeHintForIndex(table->model()->index(row, nameColumn)).width() <= table->columnWidth(nameColumn))
+                continue;
+            table->scrollToItem(item);
+            const QRect cell = table->visualItemRect(item);
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(table->viewport(), &help);
+            *why = QStringLiteral("\"%1\" cut, tooltip \"%2\"").arg(item->text(), QToolTip::text());
+            const bool whole = QToolTip::isVisible() && QToolTip::text() == item->text();
+            QToolTip::hideText();
+            return whole;
+        }
+        return false;
+    }
+
+    // The widths of a table's shown columns, for failure messages.
+    static QString columnWidths(QTableWidget *table)
+    {
+        QString text = QStringLiteral("view %1:").arg(table->viewport()->width());
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (!table->isColumnHidden(column))
+                text += QStringLiteral(" %1 %2").arg(table->model()->headerData(column, Qt::Horizontal).toString())
+                            .arg(table->columnWidth(column));
+        }
+        return text;
+    }
+
+    // What a user must see in a table of items: every figure column whole, the name column
+    // with the room the figures leave but at least its least width, and, where that is enough,
+    // every figure inside the view; a cut name whole in its tooltip; every header's sort arrow
+    // beside its text.
+    static void verifyItemTable(QTableWidget *table, int nameColumn, bool wholeInView)
+    {
+        QVERIFY(table->rowCount() > 0);
+        QHeaderView *header = table->horizontalHeader();
+        const QString widths = columnWidths(table);
+        QString why;
+        int figures = 0;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (table->isColumnHidden(column))
+                continue;
+            QVERIFY2(arrowBesideText(header, column, &why), qPrintable(why));
+            if (column == nameColumn)
+                continue;
+            figures += table->columnWidth(column);
+            const int needed = qMax(static_cast<QAbstractItemView *>(table)->sizeHintForColumn(column),
+                                    header->sectionSizeHint(column));
+            QVERIFY2(table->columnWidth(column) >= needed,
+                     qPrintable(QStringLiteral("column %1 needs %2; %3").arg(column).arg(needed).arg(widths)));
+        }
+        const int room = table->viewport()->width() - figures;
+        QVERIFY2(table->columnWidth(nameColumn) == qMax(int(NameColumnFit::MinimumNameWidth), room), qPrintable(widths));
+        QVERIFY2((header->length() <= table->viewport()->width()) == wholeInView, qPrintable(widths));
+        QVERIFY2(cutNameShowsWhole(table, nameColumn, &why), qPrintable(why));
+    }
+
+    // A main window whose items all have long names, showing `view` in its result table: an
+    // analysis run, the search or the favorites.
+    std::unique_ptr<QWidget> mainWindowShowing(const QString &view, QTableWidget **table)
+    {
+        QList<GoodsInfo> goods = fixture.goods;
+        for (GoodsInfo &item : goods)
+            item.name = longItemName(item.name, item.id);
+        if (!GoodsCacheWriter::save(QStringLiteral("goods_cache_clean.json"), goods, QStringLiteral("2026-01-01")))
+            return nullptr;
+        // Screens loose enough to pass items of the fixture market.
+        QSettings config(MarketFixture::configFilePath(), QSettings::IniFormat);
+        for (const char *key : {"AdvantageK/advantageK_MinVolume", "AdvantageK/advantageK_MinPirce",
+                                "VolumeAnomaly/volumeanomaly_MinVolume", "VolumeAnomaly/volumeanomaly_MinPirce"})
+            config.setValue(QLatin1String(key), 1);
+        config.setValue(QStringLiteral("AdvantageK/advantageK_Days"), 3);
+        config.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_Days"), 7);
+        config.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_Mutiple"), 2);
+        config.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_PriceChange"), 10000);
+        config.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_PriceAmplitude"), 10000);
+        config.sync();
+        auto window = std::make_unique<MainWindow>();
+        *table = child<QTableWidget>(*window, QStringLiteral("tableWidget"));
+        if (view == QLatin1String("search")) {
+            child<QLineEdit>(*window, QStringLiteral("lineEdit_search"))->setText(QStringLiteral("咆哮"));
+        } else if (view == QLatin1String("favorites")) {
+            child<QPushButton>(*window, QStringLiteral("pbt_showmyfavorites"))->click();
+        } else {
+            child<QPushButton>(*window, QStringLiteral("pbt_popup_") + view)->click();
+            child<QPushButton>(*window, QStringLiteral("pbt_applyparam"))->click();
+        }
+        return window;
+    }
+
+    // A backtest window over four long-named items that all trade, its run done.
+    std::unique_ptr<QWidget> backtestShowing(QTableWidget **table)
+    {
+        using namespace BacktestFixture;
+        QList<GoodsInfo> goods;
+        for (int id = 1; id <= 4; ++id) {
+            // Longer still: the trade table is wider.
+            const QString name = longItemName(QStringLiteral("AK-47 | 红线"), id);
+            goods.append({id, QStringLiteral("hash-%1").arg(id), name + QStringLiteral(" | ") + name});
+            backtestMarket.insert(QString::number(id), signalSeries(QVector<double>(10, 10.0 + id)));
+        }
+        backtestNames = std::make_unique<GoodsNameResolver>(goods);
+        QFile::remove(MarketFixture::configFilePath()); // the screener's settings of the window's own defaults
+        auto window = std::make_unique<BacktestWindow>(&backtestMarket, backtestNames.get());
+        child<QDateEdit>(*window, QStringLiteral("startDateEdit"))->setDate(signalDay());
+        child<QDateEdit>(*window, QStringLiteral("endDateEdit"))->setDate(signalDay());
+        child<QPushButton>(*window, QStringLiteral("btnStartBacktest"))->click();
+        *table = child<QTableWidget>(*window, QStringLiteral("tableWidget"));
+        return window;
+    }
+
+    KLineDataMap backtestMarket;
+    std::unique_ptr<GoodsNameResolver> backtestNames;
+
+private slots:
+    // Where the figures of a table cannot all be shown beside a name of the least width, the
+    // view scrolls sideways to them: the main window's table is about 500 px wide at its start
+    // size and about 650 px at 1600 x 1000, and the headers of ten volume-anomaly figures need
+    // more than 1000 px.
+    void itemTablesKeepTheirFiguresWhole_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("resizedTo");
+        QTest::addColumn<bool>("wholeInView");
+        const QSize start(1300, 800);
+        const QSize large(1600, 1000);
+        const struct
+        {
+            const char *view;
+            bool wholeInViewAtStartSize;
+            bool wholeInViewWhenLarge;
+        } views[] = {{"volume", true, true},      {"advantage", false, true}, {"accumulation", false, true},
+                     {"volumeanom", false, false}, {"search", true, true},    {"favorites", false, true}};
+        for (const auto &row : views) {
+            const QString view = QString::fromLatin1(row.view);
+            QTest::addRow("%s at 1300x800", row.view) << view << start << start << row.wholeInViewAtStartSize;
+            QTest::addRow("%s at 1600x1000", row.view) << view << large << large << row.wholeInViewWhenLarge;
+            QTest::addRow("%s, 1600x1000 narrowed to 1300x800", row.view)
+                << view << large << start << row.wholeInViewAtStartSize;
+            QTest::addRow("%s, 1300x800 widened to 1600x1000", row.view)
+                << view << start << large << row.wholeInViewWhenLarge;
+        }
+        const QSize backtest(1200, 800);
+        QTest::newRow("backtest at 1200x800") << QStringLiteral("backtest") << backtest << backtest << true;
+        QTest::newRow("backtest, 1200x800 widened to 1600x1000")
+            << QStringLiteral("backtest") << backtest << large << true;
+    }
+
+    void itemTablesKeepTheirFiguresWhole()
+    {
+        QFETCH(QString, view);
+        QFETCH(QSize, size);
+        QFETCH(QSize, resizedTo);
+        QFETCH(bool, wholeInView);
+        const auto restore = qScopeGuard([this] {
+            QFile::remove(FavoriteManager::defaultFilePath());
+            // The names of initTestCase, for the tests that expect them.
+            GoodsCacheWriter::save(QStringLiteral("goods_cache_clean.json"), fixture.goods,
+                                   QStringLiteral("2026-01-01"));
+        });
+        MessageBoxCatcher boxes;
+        FavoriteManager favorites;
+        for (const QString &id : fixture.market.keys())
+            QVERIFY(favorites.addFavorite(id, 10.0));
+
+        QTableWidget *table = nullptr;
+        const bool backtest = view == QLatin1String("backtest");
+        std::unique_ptr<QWidget> window = backtest ? backtestShowing(&table) : mainWindowShowing(view, &table);
+        QVERIFY(window && table);
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50); // layouts settle
+        window->resize(resizedTo);
+        QTest::qWait(50);
+        verifyItemTable(table, backtest ? 1 : 2, wholeInView);
+        QVERIFY(boxes.boxes.isEmpty());
     }
 };
 
