@@ -1,5 +1,7 @@
 #include "account/BackendClient.h"
 
+#include "account/ReplyLimits.h"
+
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,6 +51,8 @@ QNetworkRequest BackendClient::networkRequest(const BackendRequest &request) con
         out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     if (request.connectionClose())
         out.setRawHeader("Connection", "close");
+    const int silenceMs = request.silenceLimitMs();
+    ReplyLimits::limitSilence(&out, silenceMs > 0 ? silenceMs : ReplyLimits::current().backendSilenceMs);
     return out;
 }
 
@@ -80,6 +84,7 @@ QNetworkReply *BackendClient::send(const BackendRequest &request, QObject *conte
         reply = network->put(wire, request.bodyBytes());
     else
         reply = network->sendCustomRequest(wire, method, request.bodyBytes());
+    ReplyLimits::limitSize(reply);
 
     connect(reply, &QNetworkReply::finished, this, [reply, guard, handler] {
         const BackendReply answer = readReply(reply);
@@ -94,12 +99,12 @@ BackendReply BackendClient::readReply(QNetworkReply *reply)
 {
     BackendReply answer;
     answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
+    answer.body = ReplyLimits::body(reply);
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
     if (document.isObject())
         answer.json = document.object();
     answer.ok = reply->error() == QNetworkReply::NoError;
     if (!answer.ok)
-        answer.errorText = answer.serverError(reply->errorString());
+        answer.errorText = answer.serverError(ReplyLimits::errorText(reply));
     return answer;
 }

@@ -35,7 +35,10 @@ struct BackendReply
 //  - headers X-Bmob-Application-Id and X-Bmob-REST-API-Key with the UTF-8 settings, and
 //    X-Bmob-Session-Token when the request carries a token;
 //  - a body as indented JSON with Content-Type "application/json"; no content type without one;
-//  - "Connection: close" where the request asks for it.
+//  - "Connection: close" where the request asks for it;
+//  - the bounds of ReplyLimits: a reply larger than its cap, or a server silent for longer than
+//    the request's limit (the backend's usual one unless the request names its own), fails
+//    like a network error.
 // With backendBaseUrl unset (or not an http(s) address) nothing is sent and the handler is called
 // with a failed reply from the event loop, just as a refused connection would be answered.
 //

@@ -120,6 +120,12 @@ BackendRequest &BackendRequest::setConnectionClose()
     return *this;
 }
 
+BackendRequest &BackendRequest::setSilenceLimit(int ms)
+{
+    silenceMs = ms;
+    return *this;
+}
+
 QByteArray BackendRequest::encodeWhere(const QJsonObject &where)
 {
     // QByteArray::toPercentEncoding leaves exactly the unreserved set alone by default.

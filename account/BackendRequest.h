@@ -53,6 +53,9 @@ public:
     BackendRequest &setSessionToken(const QString &token);
     // Asks for "Connection: close".
     BackendRequest &setConnectionClose();
+    // How long the server may stay silent before the request gives up; 0 (the default) means
+    // the backend's usual limit (ReplyLimits).
+    BackendRequest &setSilenceLimit(int ms);
 
     // Compact JSON, then every byte outside A-Z a-z 0-9 - . _ ~ as "%XX".
     static QByteArray encodeWhere(const QJsonObject &where);
@@ -66,6 +69,7 @@ public:
     QByteArray bodyBytes() const;
     QString sessionToken() const { return token; }
     bool connectionClose() const { return closeConnection; }
+    int silenceLimitMs() const { return silenceMs; }
     // Path and query as they follow backendBaseUrl ("/1/x?a=b").
     QString target() const;
 
@@ -77,4 +81,5 @@ private:
     bool withBody = false;
     QString token;
     bool closeConnection = false;
+    int silenceMs = 0;
 };

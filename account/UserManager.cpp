@@ -1,6 +1,7 @@
 #include "account/UserManager.h"
 
 #include "account/BackendClient.h"
+#include "account/ReplyLimits.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -32,7 +33,10 @@ void UserManager::autoLogin(const QString &id, const QString &token)
 {
     userId = id;
     sessionToken = token;
-    backend->send(BackendRequest::currentUser(id, token), this, [this, id, token](const BackendReply &reply) {
+    // Start-up waits only so long for this answer; the request gives up no later.
+    const BackendRequest check = BackendRequest::currentUser(id, token)
+                                     .setSilenceLimit(ReplyLimits::current().sessionCheckSilenceMs);
+    backend->send(check, this, [this, id, token](const BackendReply &reply) {
         // The session this check was made for may have been replaced while it ran.
         const bool current = userId == id && sessionToken == token;
         if (!reply.ok) {

@@ -2,11 +2,13 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UnboundedReplies.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
 
 Q_DECLARE_METATYPE(BackendRequest)
+Q_DECLARE_METATYPE(HttpTestServer::Response)
 
 class TestBackendClient : public QObject
 {
@@ -35,7 +37,11 @@ private:
     HttpTestServer server;
 
 private slots:
-    void initTestCase() { QVERIFY(server.listen()); }
+    void initTestCase()
+    {
+        QVERIFY(server.listen());
+        ReplyLimits::setCurrent(UnboundedReplies::small());
+    }
 
     void init()
     {
@@ -161,6 +167,43 @@ private slots:
         QVERIFY(plain.json.isEmpty());
         QCOMPARE(plain.body, QByteArray("not json"));
         QCOMPARE(plain.serverError(QStringLiteral("fallback")), QStringLiteral("fallback"));
+    }
+
+    // Every reply is read up to the cap and no further, and a silent server is given up on;
+    // what was cut off fails with a text that says why.
+    void boundsTheReply_data()
+    {
+        using Response = HttpTestServer::Response;
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("errorText");
+        const int cap = int(UnboundedReplies::small().maxBytes);
+        QTest::newRow("at the cap: read whole") << Response(200, QByteArray(cap, ' ')) << true << QString();
+        Response slow(200, QByteArray(cap, ' '));
+        slow.mode = Response::StreamWithoutLength;
+        slow.chunkSize = cap / 4;
+        slow.chunkIntervalMs = 100; // each pause shorter than the silence limit
+        QTest::newRow("at the cap, slowly, without a length") << slow << true << QString();
+        // Qt unpacks a compressed body on its own; the cap holds for what it unpacks to.
+        Response bomb(200, qCompress(QByteArray(64 * cap, ' ')).mid(4)); // the zlib stream
+        bomb.headers << HttpTestServer::Header("Content-Encoding", "deflate");
+        QTest::newRow("small, but unpacks past the cap") << bomb << false
+                                                         << QStringLiteral("服务器的回复过大，已停止接收。");
+        for (const UnboundedReplies::Row &row : UnboundedReplies::rows())
+            QTest::newRow(row.name) << row.response << false << row.errorText;
+    }
+
+    void boundsTheReply()
+    {
+        QFETCH(HttpTestServer::Response, response);
+        QFETCH(bool, ok);
+        QFETCH(QString, errorText);
+        server.route("GET", "/1/users/u1", response);
+        BackendClient client(settings(server.url()));
+        const BackendReply reply = roundTrip(client, BackendRequest::currentUser("u1", "t"));
+        QCOMPARE(reply.ok, ok);
+        QCOMPARE(reply.errorText, errorText);
+        QCOMPARE(reply.body.size(), ok ? int(UnboundedReplies::small().maxBytes) : 0);
     }
 
     void unconfiguredFailsLaterWithoutSending()

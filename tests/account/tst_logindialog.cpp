@@ -4,6 +4,7 @@
 #include "data/ServiceSettings.h"
 #include "tests/support/Child.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UnboundedReplies.h"
 #include "tools/standin/Standin.h"
 
 #include <QDesktopServices>
@@ -119,6 +120,7 @@ private slots:
         standin->server().setKeepLog(true);
         QVERIFY(standin->writeServicesIni(ServiceSettings::defaultFilePath()));
         QDesktopServices::setUrlHandler("http", this, "openUrl");
+        ReplyLimits::setCurrent(UnboundedReplies::small());
     }
 
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("http"); }
@@ -170,6 +172,60 @@ private slots:
             const auto body = QJsonDocument::fromJson(standin->server().requests().last().body).object();
             QCOMPARE(body.value("mobilePhoneNumber").toString(), QStringLiteral("13800000000"));
         }
+    }
+
+    // A step whose server never ends its reply, or stops answering, takes the failure path of
+    // that step: its text, and its button works again.
+    void cutOffStepFails_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("idleText");
+        struct Step
+        {
+            const char *button;
+            const char *path;
+            QString text;
+            QString idleText;
+        };
+        const QList<Step> steps{
+            {"sendCodeBtn", "/1/requestSmsCode", QStringLiteral("发送失败，请检查网络。"), QStringLiteral("获取验证码")},
+            {"loginBtn", "/1/users", QStringLiteral("验证码错误或已过期！"), QStringLiteral("登录 / 注册")},
+            {"bindBtn", "/1/users", QStringLiteral("验证码错误！"), QStringLiteral("确认绑定")},
+            {"tabWeChatBtn", "/1/classes/AuthScene", QStringLiteral("获取微信环境失败，请检查网络"), QStringLiteral("微信扫码")},
+        };
+        for (const Step &step : steps) {
+            for (const UnboundedReplies::Row &row : UnboundedReplies::rows()) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(step.button, row.name)))
+                    << QByteArray(step.button) << QByteArray(step.path) << row.response << step.text
+                    << step.idleText;
+            }
+        }
+    }
+
+    void cutOffStepFails()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QByteArray, path);
+        QFETCH(Response, response);
+        QFETCH(QString, text);
+        QFETCH(QString, idleText);
+        standin->server().route("POST", path, response);
+        LoginDialog dialog;
+        for (const char *edit : {"phoneEdit", "bindPhoneEdit"})
+            child<QLineEdit>(&dialog, edit)->setText("13800000007");
+        for (const char *edit : {"codeEdit", "bindCodeEdit"})
+            child<QLineEdit>(&dialog, edit)->setText("123456");
+        auto *pressed = child<QPushButton>(&dialog, QString::fromLatin1(button));
+        pressed->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), text, 20000);
+        QVERIFY(pressed->isEnabled());
+        QCOMPARE(pressed->text(), idleText);
+        QCOMPARE(requestsTo("POST", path), 1);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
     }
 
     void countdownRunsSixtySeconds()

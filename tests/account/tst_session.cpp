@@ -4,8 +4,10 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UnboundedReplies.h"
 
 #include <QDialog>
+#include <QScopeGuard>
 
 Q_DECLARE_METATYPE(HttpTestServer::Response)
 
@@ -61,6 +63,8 @@ private slots:
                                << true << QStringLiteral("13812345678");
         QTest::newRow("no phone: user name") << Response(200, R"({"mobilePhoneNumber":"","username":"wx_7"})", json)
                                              << true << QStringLiteral("wx_7");
+        for (const UnboundedReplies::Row &row : UnboundedReplies::rows())
+            QTest::newRow(row.name) << row.response << false << QString();
     }
 
     void autoLoginAnswers()
@@ -68,6 +72,12 @@ private slots:
         QFETCH(Response, response);
         QFETCH(bool, ok);
         QFETCH(QString, phone);
+        // The check keeps its own short silence limit, not the backend's usual one: a wait on
+        // that would outlast the spy's.
+        ReplyLimits limits = UnboundedReplies::small();
+        limits.backendSilenceMs = 60000;
+        ReplyLimits::setCurrent(limits);
+        const auto restore = qScopeGuard([] { ReplyLimits::setCurrent(ReplyLimits()); });
         server.route("GET", "/1/users/u1", response);
         UserManager *session = UserManager::instance();
         QSignalSpy finished(session, &UserManager::autoLoginFinished);

@@ -5,6 +5,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/ServicesIni.h"
+#include "tests/support/UnboundedReplies.h"
 #include "ui/NoticeController.h"
 
 #include <QDir>
@@ -84,6 +85,8 @@ bool looksRead(const MessageItemWidget *card)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HttpTestServer::Response)
+
 class TestNotices : public QObject
 {
     Q_OBJECT
@@ -116,7 +119,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(server.listen()); }
+    void initTestCase()
+    {
+        QVERIFY(server.listen());
+        ReplyLimits::setCurrent(UnboundedReplies::small());
+    }
     void cleanupTestCase() { removeServices(); }
     void init()
     {
@@ -222,10 +229,18 @@ private slots:
         QCOMPARE(ids, kept);
     }
 
+    void failedQueryChangesNothing_data()
+    {
+        QTest::addColumn<HttpTestServer::Response>("failure");
+        QTest::newRow("server error") << HttpTestServer::Response(500, R"({"results":[]})");
+        for (const UnboundedReplies::Row &row : UnboundedReplies::rows())
+            QTest::newRow(row.name) << row.response;
+    }
+
     void failedQueryChangesNothing()
     {
-        server.routeSequence("GET", NoticePath,
-                             {HttpTestServer::Response(200, threeNotices()), HttpTestServer::Response(500, R"({"results":[]})")},
+        QFETCH(HttpTestServer::Response, failure);
+        server.routeSequence("GET", NoticePath, {HttpTestServer::Response(200, threeNotices()), failure},
                              ActiveQuery);
         QPushButton button(QStringLiteral("通知"));
         NoticeController controller(&button, nullptr);

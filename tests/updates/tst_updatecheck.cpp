@@ -3,9 +3,12 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/ServicesIni.h"
+#include "tests/support/UnboundedReplies.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+Q_DECLARE_METATYPE(HttpTestServer::Response)
 
 class TestUpdateCheck : public QObject
 {
@@ -23,7 +26,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(server.listen()); }
+    void initTestCase()
+    {
+        QVERIFY(server.listen());
+        ReplyLimits::setCurrent(UnboundedReplies::small());
+    }
     void init()
     {
         server.clearRoutes();
@@ -84,6 +91,28 @@ private slots:
             QCOMPARE(info.releaseNotes, QStringLiteral("修复\\n改进"));
             QCOMPARE(info.isForce, forced);
         }
+    }
+
+    // A server that never ends its reply, or stops answering, is given up on; the check then
+    // says nothing, as for any failed query.
+    void cutOffQueryIsSilent_data()
+    {
+        QTest::addColumn<HttpTestServer::Response>("response");
+        for (const UnboundedReplies::Row &row : UnboundedReplies::rows())
+            QTest::newRow(row.name) << row.response;
+    }
+
+    void cutOffQueryIsSilent()
+    {
+        QFETCH(HttpTestServer::Response, response);
+        server.route("GET", versionPath, response);
+        UpdateManager manager;
+        QSignalSpy available(&manager, &UpdateManager::updateAvailable);
+        QSignalSpy notAvailable(&manager, &UpdateManager::noUpdateAvailable);
+        manager.checkForUpdate();
+        QVERIFY(waitForReply(manager));
+        QCoreApplication::processEvents();
+        QVERIFY(available.isEmpty() && notAvailable.isEmpty());
     }
 
     void requestForm()
