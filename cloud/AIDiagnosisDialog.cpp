@@ -1,5 +1,6 @@
 #include "cloud/AIDiagnosisDialog.h"
 
+#include "account/ReplyLimits.h"
 #include "cloud/AIDiagnosisCache.h"
 #include "cloud/AIDiagnosisDialogUi.h"
 #include "cloud/AIDiagnosisReply.h"
@@ -79,18 +80,19 @@ void AIDiagnosisDialog::sendDiagnosisRequest()
         failOnNetwork(QStringLiteral("AI 服务未配置：请在 services.ini 中设置 aiServiceUrl 和 aiApiKey。"));
         return;
     }
-    network->post(AIDiagnosisRequest::networkRequest(endpoint, apiKey),
-                  AIDiagnosisRequest::body(klines, itemName, days));
+    QNetworkRequest request = AIDiagnosisRequest::networkRequest(endpoint, apiKey);
+    ReplyLimits::limitSilence(&request, ReplyLimits::current().aiSilenceMs);
+    ReplyLimits::limitSize(network->post(request, AIDiagnosisRequest::body(klines, itemName, days)));
 }
 
 void AIDiagnosisDialog::onAiReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        failOnNetwork(reply->errorString());
+        failOnNetwork(ReplyLimits::errorText(reply));
         return;
     }
-    parseAiReply(reply->readAll());
+    parseAiReply(ReplyLimits::body(reply));
 }
 
 void AIDiagnosisDialog::parseAiReply(const QByteArray &body)

@@ -6,6 +6,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/MessageBoxCatcher.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UnboundedReplies.h"
 #include "tests/support/UrlCatcher.h"
 #include "tools/standin/Standin.h"
 
@@ -90,6 +91,8 @@ QPushButton *runButton(const QObject &dialog)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HttpTestServer::Response)
+
 // The dialog against the loopback server: the cache hit, a run, failed runs and how the
 // summary shows the model's text.
 class TestAIDiagnosisDialog : public QObject
@@ -119,6 +122,7 @@ private slots:
     {
         QVERIFY(server.listen());
         QFile::remove(AIDiagnosisCache::defaultFilePath());
+        ReplyLimits::setCurrent(UnboundedReplies::small());
     }
 
     void init() { server.clearRequests(); }
@@ -237,6 +241,34 @@ private slots:
         } else {
             QCOMPARE(boxes.boxes.size(), 0);
         }
+        QVERIFY(!AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90)));
+    }
+
+    // A service that never ends its reply or stops answering ends the run as a network failure
+    // does, with a box that says why; the run button works again.
+    void cutOffRun_data()
+    {
+        QTest::addColumn<HttpTestServer::Response>("response");
+        QTest::addColumn<QString>("boxText");
+        for (const UnboundedReplies::Row &row : UnboundedReplies::rows())
+            QTest::newRow(row.name) << row.response << row.errorText;
+    }
+
+    void cutOffRun()
+    {
+        QFETCH(HttpTestServer::Response, response);
+        QFETCH(QString, boxText);
+        server.route("POST", "/chat/completions", response);
+        const QString name = QStringLiteral("中断饰品 ") + QString::fromLatin1(QTest::currentDataTag());
+        MessageBoxCatcher boxes;
+        AIDiagnosisDialog dialog(lines(10), name, 90, configured());
+        runButton(dialog)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(text(dialog, "lblStatus"), QStringLiteral("网络异常，无法获取诊断报告。"), 20000);
+        QVERIFY(runButton(dialog)->isEnabled());
+        QCOMPARE(runButton(dialog)->text(), QStringLiteral("开始分析"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 20000);
+        QCOMPARE(boxes.boxes.constFirst().title, QStringLiteral("网络故障"));
+        QCOMPARE(boxes.boxes.constFirst().text, boxText);
         QVERIFY(!AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90)));
     }
 
