@@ -286,8 +286,12 @@ void LoginDialog::onSceneCreated()
         setMessage(QStringLiteral("获取微信环境失败，请检查网络"), true);
         return;
     }
+    if (!QDesktopServices::openUrl(page)) {
+        // Nobody can scan a page that never opened: no poll, and the user learns what to do.
+        setMessage(QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"), true);
+        return;
+    }
     setMessage(QStringLiteral("请在弹出的浏览器中扫码授权"), false);
-    QDesktopServices::openUrl(page);
     pollTimer->start(PollIntervalMs);
 }
 

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QUrlQuery>
@@ -226,6 +227,30 @@ private slots:
         QCOMPARE(requestsTo("POST", path), 1);
         QVERIFY(opened.isEmpty());
         QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
+    }
+
+    // Without a browser nobody can scan: the dialog says so and what to do, and polls nothing;
+    // once a browser opens, the next click on the tab goes on as usual.
+    void browserThatDoesNotOpen()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("only the offscreen platform is sure to have no browser");
+        QDesktopServices::unsetUrlHandler("http");
+        auto restore = qScopeGuard([this] { QDesktopServices::setUrlHandler("http", this, "openUrl"); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openUrl"));
+        LoginDialog dialog;
+        child<QPushButton>(&dialog, "tabWeChatBtn")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"),
+                                  20000);
+        QCOMPARE(child<QLabel>(&dialog, "msgLabel")->property("status").toString(), QStringLiteral("error"));
+        QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
+        QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 1);
+
+        restore.dismiss();
+        QDesktopServices::setUrlHandler("http", this, "openUrl");
+        startWechat(dialog);
+        QCOMPARE(message(dialog), QStringLiteral("请在弹出的浏览器中扫码授权"));
+        QVERIFY(child<QTimer>(&dialog, "pollTimer")->isActive());
     }
 
     void countdownRunsSixtySeconds()
