@@ -1,5 +1,6 @@
 #include "account/ReplyLimits.h"
 
+#include <QBuffer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -7,11 +8,22 @@ namespace {
 
 // Set on a reply that limitSize() aborted.
 const char *const TooLargeProperty = "trevanoReplyTooLarge";
+// The body of a size-limited reply as it has come, a child of the reply.
+const char *const CollectedName = "trevanoCollectedBody";
+constexpr qint64 FlowBytes = 64 * 1024;
 
 ReplyLimits &limits()
 {
     static ReplyLimits values;
     return values;
+}
+
+void cutOff(QNetworkReply *reply)
+{
+    if (!reply->isRunning())
+        return;
+    reply->setProperty(TooLargeProperty, true);
+    reply->abort(); // finishes the reply at once, with OperationCanceledError
 }
 
 } // namespace
@@ -34,31 +46,33 @@ void ReplyLimits::limitSilence(QNetworkRequest *request, int silenceMs)
 void ReplyLimits::limitSize(QNetworkReply *reply)
 {
     const qint64 cap = limits().maxBytes;
-    // One byte more than the cap fits, so that a reply that passes it shows it; Qt stops
-    // reading from the connection while the buffer is full.
-    reply->setReadBufferSize(cap + 1);
-    const auto cutOff = [reply] {
-        if (!reply->isRunning())
-            return;
-        reply->setProperty(TooLargeProperty, true);
-        reply->abort(); // finishes the reply at once, with OperationCanceledError
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, cutOff] {
+    // Qt hands over at most this much at a time and reads on once it has been taken, so a
+    // busy GUI thread cannot fall behind a fast server by more than this.
+    reply->setReadBufferSize(qMin<qint64>(cap + 1, FlowBytes));
+    auto *collected = new QBuffer(reply);
+    collected->setObjectName(QLatin1String(CollectedName));
+    collected->open(QIODevice::WriteOnly);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap] {
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > cap)
-            cutOff();
+            cutOff(reply);
     });
-    // Readers of these replies take the body whole once it has finished, so what is
-    // available is all that has come.
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cap, cutOff] {
-        if (reply->bytesAvailable() > cap)
-            cutOff();
+    // Taken off as it comes: Qt reads on only once its buffer has been emptied, so a body left
+    // there could stall just short of the cap instead of passing it.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, collected, cap] {
+        collected->write(reply->readAll());
+        if (collected->size() > cap)
+            cutOff(reply);
     });
 }
 
 QByteArray ReplyLimits::body(QNetworkReply *reply)
 {
-    return reply->isOpen() ? reply->readAll() : QByteArray();
+    if (!reply->isOpen())
+        return QByteArray();
+    const auto *collected = reply->findChild<QBuffer *>(QLatin1String(CollectedName),
+                                                        Qt::FindDirectChildrenOnly);
+    return collected ? collected->data() + reply->readAll() : reply->readAll();
 }
 
 QString ReplyLimits::errorText(const QNetworkReply *reply)

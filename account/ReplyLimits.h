@@ -10,8 +10,8 @@ class QNetworkRequest;
 // The bounds on every reply of the services that answer with a small JSON document: the
 // backend and the AI service. Neither is trusted to end its reply or to keep talking:
 //  - a reply may be at most maxBytes long: one that announces more (Content-Length) fails as
-//    soon as its headers arrive, one that sends more is aborted as it passes the cap, and its
-//    read buffer never holds more than that;
+//    soon as its headers arrive, one that sends more is aborted as it passes the cap; what has
+//    come is kept, and Qt holds only a small buffer more;
 //  - its server may stay silent (no byte in either direction) at most the request's silence
 //    limit, after which Qt aborts the request (QNetworkRequest's transfer time-out).
 // A reply cut off either way finishes with an error, as a failed connection does, so every
@@ -30,11 +30,11 @@ struct ReplyLimits
 
     // Gives up on the request after silenceMs without a byte transferred.
     static void limitSilence(QNetworkRequest *request, int silenceMs);
-    // Aborts the reply once it passes maxBytes, announced or received, and bounds its buffer.
-    // For replies read whole once finished: what waits unread counts as received.
+    // Aborts the reply once it passes maxBytes, announced or received. The body is taken off
+    // the reply as it comes; read it with body() once the reply has finished.
     static void limitSize(QNetworkReply *reply);
 
-    // The body of a finished reply; empty for one cut off (its buffer is gone with it).
+    // The body of a finished reply; empty for one cut off.
     static QByteArray body(QNetworkReply *reply);
     // Why a failed reply failed: a sentence of the program's own for a reply cut off by a
     // limit, else the reply's own error text.

@@ -37,11 +37,7 @@ private:
     HttpTestServer server;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(server.listen());
-        ReplyLimits::setCurrent(UnboundedReplies::small());
-    }
+    void initTestCase() { QVERIFY(server.listen()); }
 
     void init()
     {
@@ -198,6 +194,7 @@ private slots:
         QFETCH(HttpTestServer::Response, response);
         QFETCH(bool, ok);
         QFETCH(QString, errorText);
+        const UnboundedReplies::ScopedLimits limits;
         server.route("GET", "/1/users/u1", response);
         BackendClient client(settings(server.url()));
         const BackendReply reply = roundTrip(client, BackendRequest::currentUser("u1", "t"));

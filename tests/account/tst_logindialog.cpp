@@ -121,7 +121,6 @@ private slots:
         standin->server().setKeepLog(true);
         QVERIFY(standin->writeServicesIni(ServiceSettings::defaultFilePath()));
         QDesktopServices::setUrlHandler("http", this, "openUrl");
-        ReplyLimits::setCurrent(UnboundedReplies::small());
     }
 
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("http"); }
@@ -213,6 +212,7 @@ private slots:
         QFETCH(Response, response);
         QFETCH(QString, text);
         QFETCH(QString, idleText);
+        const UnboundedReplies::ScopedLimits limits;
         standin->server().route("POST", path, response);
         LoginDialog dialog;
         for (const char *edit : {"phoneEdit", "bindPhoneEdit"})

@@ -7,7 +7,6 @@
 #include "tests/support/UnboundedReplies.h"
 
 #include <QDialog>
-#include <QScopeGuard>
 
 Q_DECLARE_METATYPE(HttpTestServer::Response)
 
@@ -74,10 +73,9 @@ private slots:
         QFETCH(QString, phone);
         // The check keeps its own short silence limit, not the backend's usual one: a wait on
         // that would outlast the spy's.
-        ReplyLimits limits = UnboundedReplies::small();
-        limits.backendSilenceMs = 60000;
-        ReplyLimits::setCurrent(limits);
-        const auto restore = qScopeGuard([] { ReplyLimits::setCurrent(ReplyLimits()); });
+        ReplyLimits small = UnboundedReplies::small();
+        small.backendSilenceMs = 60000;
+        const UnboundedReplies::ScopedLimits limits(small);
         server.route("GET", "/1/users/u1", response);
         UserManager *session = UserManager::instance();
         QSignalSpy finished(session, &UserManager::autoLoginFinished);

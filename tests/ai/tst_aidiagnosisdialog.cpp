@@ -122,7 +122,6 @@ private slots:
     {
         QVERIFY(server.listen());
         QFile::remove(AIDiagnosisCache::defaultFilePath());
-        ReplyLimits::setCurrent(UnboundedReplies::small());
     }
 
     void init() { server.clearRequests(); }
@@ -258,6 +257,7 @@ private slots:
     {
         QFETCH(HttpTestServer::Response, response);
         QFETCH(QString, boxText);
+        const UnboundedReplies::ScopedLimits limits;
         server.route("POST", "/chat/completions", response);
         const QString name = QStringLiteral("中断饰品 ") + QString::fromLatin1(QTest::currentDataTag());
         MessageBoxCatcher boxes;

@@ -10,16 +10,33 @@
 // ReplyLimits bounds, and limits small and short enough for a test to meet them.
 namespace UnboundedReplies {
 
-// 64 KiB, and 300 ms of silence for every kind of request.
+// 64 KiB, and half a second of silence for every kind of request.
 inline ReplyLimits small()
 {
     ReplyLimits limits;
     limits.maxBytes = 64 * 1024;
-    limits.backendSilenceMs = 300;
-    limits.sessionCheckSilenceMs = 300;
-    limits.aiSilenceMs = 300;
+    limits.backendSilenceMs = 500;
+    limits.sessionCheckSilenceMs = 500;
+    limits.aiSilenceMs = 500;
     return limits;
 }
+
+// Puts limits in force while it lives, for the requests sent meanwhile; the other tests keep
+// the program's own, which no busy test machine meets by accident.
+class ScopedLimits
+{
+public:
+    explicit ScopedLimits(const ReplyLimits &limits = small())
+        : saved(ReplyLimits::current())
+    {
+        ReplyLimits::setCurrent(limits);
+    }
+    ~ScopedLimits() { ReplyLimits::setCurrent(saved); }
+    Q_DISABLE_COPY(ScopedLimits)
+
+private:
+    ReplyLimits saved;
+};
 
 struct Row
 {

@@ -119,11 +119,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(server.listen());
-        ReplyLimits::setCurrent(UnboundedReplies::small());
-    }
+    void initTestCase() { QVERIFY(server.listen()); }
     void cleanupTestCase() { removeServices(); }
     void init()
     {
@@ -240,6 +236,7 @@ private slots:
     void failedQueryChangesNothing()
     {
         QFETCH(HttpTestServer::Response, failure);
+        const UnboundedReplies::ScopedLimits limits;
         server.routeSequence("GET", NoticePath, {HttpTestServer::Response(200, threeNotices()), failure},
                              ActiveQuery);
         QPushButton button(QStringLiteral("通知"));

@@ -26,11 +26,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(server.listen());
-        ReplyLimits::setCurrent(UnboundedReplies::small());
-    }
+    void initTestCase() { QVERIFY(server.listen()); }
     void init()
     {
         server.clearRoutes();
@@ -105,6 +101,7 @@ private slots:
     void cutOffQueryIsSilent()
     {
         QFETCH(HttpTestServer::Response, response);
+        const UnboundedReplies::ScopedLimits limits;
         server.route("GET", versionPath, response);
         UpdateManager manager;
         QSignalSpy available(&manager, &UpdateManager::updateAvailable);
