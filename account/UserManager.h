@@ -22,7 +22,8 @@ public:
     // Stores both into the session at once and checks them against the backend; answers with
     // exactly one autoLoginFinished per call. A reply that arrives after the session was
     // replaced (a login through the dialog, another autoLogin with other values) reports its
-    // result but leaves the newer session alone.
+    // result but leaves the newer session alone. A backend silent for the session check's
+    // limit (ReplyLimits, 3 s) counts as a refusal.
     void autoLogin(const QString &userId, const QString &sessionToken);
     void clearSession();
 

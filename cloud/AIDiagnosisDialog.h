@@ -19,7 +19,8 @@ class AIDiagnosisDialog;
 // The frameless modal dialog in which the AI service diagnoses one item. A report of the same
 // day, item and day count comes from the shared day cache at once; otherwise "开始分析" sends
 // the item's recent K-lines to <aiServiceUrl>/chat/completions with the bearer key aiApiKey.
-// With either setting unset nothing is sent and the run fails as a network failure would.
+// With either setting unset nothing is sent and the run fails as a network failure would, and
+// so does a reply past ReplyLimits' cap or a service silent for its AI limit (120 s).
 class AIDiagnosisDialog : public QDialog
 {
     Q_OBJECT
