@@ -32,6 +32,36 @@ const char CloseButtonStyle[] = R"(
         QPushButton:pressed { background-color: #D73030; }
     )";
 
+// Errors in a red that reads on the white dialog (5.6:1; the lighter #F56C6C gave 2.9:1).
+const QString ErrorLine = QStringLiteral("<font color='#C62828'>下载失败：%1</font>");
+
+// The error line keeps to a few lines of the fixed-size dialog whatever the message holds.
+constexpr int ErrorMessageMostChars = 200;
+// Past this many characters without a blank, a run (an address, say) may break anywhere:
+// word wrapping alone would let it stick out of the dialog.
+constexpr int LongestUnbrokenRun = 12;
+const QChar ZeroWidthSpace(0x200B);
+
+QString wrappableMessage(const QString &message)
+{
+    QString shown = message;
+    if (shown.size() > ErrorMessageMostChars) {
+        shown.truncate(ErrorMessageMostChars - 1);
+        if (shown.at(shown.size() - 1).isHighSurrogate())
+            shown.chop(1);
+        shown += QChar(0x2026);
+    }
+    QString wrappable;
+    int run = 0;
+    for (const QChar c : qAsConst(shown)) {
+        wrappable += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= LongestUnbrokenRun && !c.isHighSurrogate())
+            wrappable += ZeroWidthSpace;
+    }
+    return wrappable;
+}
+
 QFont boldFont(const QWidget *widget, int pointSize = -1)
 {
     QFont font = widget->font();
@@ -142,6 +172,8 @@ void UpdateDialog::buildForm()
     small.setPointSize(9);
     progressLabel->setFont(small);
     progressLabel->setAlignment(Qt::AlignCenter);
+    // A long failure wraps; the release notes above give up the room it needs.
+    progressLabel->setWordWrap(true);
     progressLabel->setStyleSheet(QStringLiteral("color: #86909C;"));
     content->addWidget(progressLabel);
 
@@ -215,6 +247,5 @@ void UpdateDialog::onDownloadError(const QString &message)
     btnUpdate->setText(QStringLiteral("重新下载"));
     btnCancel->setEnabled(!info.isForce);
     // The message may carry the server's own words; they are shown, never read as markup.
-    progressLabel->setText(
-        QStringLiteral("<font color='#F56C6C'>下载失败：%1</font>").arg(message.toHtmlEscaped()));
+    progressLabel->setText(ErrorLine.arg(wrappableMessage(message).toHtmlEscaped()));
 }

@@ -125,14 +125,15 @@ private slots:
         QVERIFY(failed.wait(10000));
         const QString reason = failed.first().first().toString();
         QVERIFY(!reason.isEmpty());
-        QCOMPARE(label->text(), QStringLiteral("<font color='#F56C6C'>下载失败：%1</font>").arg(reason.toHtmlEscaped()));
+        // Long runs such as the address may break anywhere: zero-width spaces aside, the text.
+        QCOMPARE(label->text().remove(QChar(0x200B)), QStringLiteral("<font color='#C62828'>下载失败：%1</font>").arg(reason.toHtmlEscaped()));
         QVERIFY(update->isEnabled());
         QCOMPARE(update->text(), QStringLiteral("重新下载"));
         QCOMPARE(cancel->isEnabled(), !forced);
 
         // The server's words are shown as text, never read as markup.
         emit UpdateManager::instance()->downloadError(QStringLiteral("<a href='http://x'>Not Found</a> & more"));
-        QCOMPARE(label->text(), QStringLiteral("<font color='#F56C6C'>下载失败：&lt;a href='http://x'&gt;Not Found&lt;/a&gt; &amp; more</font>"));
+        QCOMPARE(label->text().remove(QChar(0x200B)), QStringLiteral("<font color='#C62828'>下载失败：&lt;a href='http://x'&gt;Not Found&lt;/a&gt; &amp; more</font>"));
 
         // Retry, then a finished download.
         QTest::mouseClick(update, Qt::LeftButton);
