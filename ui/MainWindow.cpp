@@ -320,7 +320,7 @@ void MainWindow::setupParamPanelFrame()
     ui->frame_card_2->setStyleSheet(
         QStringLiteral("QLabel { font: 12px '宋体', 'Noto Sans CJK SC'; }"
                        "QLineEdit { font: bold 14px '等线', 'Noto Sans CJK SC'; }"));
-    paramLayout = new QGridLayout(ui->frame_card_2);
+    paramLayout = new QGridLayout(ui->paramPanel);
     paramLayout->setContentsMargins(15, 20, 15, 20);
     paramLayout->setHorizontalSpacing(15);
     paramLayout->setVerticalSpacing(15);
@@ -551,11 +551,11 @@ void MainWindow::buildParamPanel(int id)
     settings.beginGroup(currentParamGroup);
     int row = 0;
     for (const ParamField &field : AnalysisParameters::fields(id)) {
-        auto *label = new QLabel(field.label, ui->frame_card_2);
+        auto *label = new QLabel(field.label, ui->paramPanel);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
         QLineEdit *edit = createParamEdit(
-            field, AnalysisParameters::displayText(settings.value(field.key)), ui->frame_card_2);
+            field, AnalysisParameters::displayText(settings.value(field.key)), ui->paramPanel);
         connect(edit, &QLineEdit::editingFinished, this, &MainWindow::syncParamToIni);
 
         paramLayout->addWidget(label, row, 0);

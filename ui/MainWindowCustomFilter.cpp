@@ -25,7 +25,7 @@ QString configuredText(int count)
 
 void MainWindow::buildCustomFilterPage()
 {
-    auto *label = new QLabel(ui->frame_card_2);
+    auto *label = new QLabel(ui->paramPanel);
     label->setAlignment(Qt::AlignCenter);
     if (filterConditions.isEmpty()) {
         label->setText(QStringLiteral("当前未设置筛选条件\n请点击下方按钮配置"));
@@ -36,7 +36,7 @@ void MainWindow::buildCustomFilterPage()
     }
     customFilterPageLabel = label;
 
-    auto *button = new QPushButton(QStringLiteral("设置自定义筛选规则"), ui->frame_card_2);
+    auto *button = new QPushButton(QStringLiteral("设置自定义筛选规则"), ui->paramPanel);
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral(

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -244,8 +245,24 @@ void MainWindow::setupNavigationCards()
     pbt_analysis_main = makeButton(frame_card_1, "pbt_analysis_main");
     verticalLayout_5->addWidget(pbt_analysis_main);
 
-    // The parameter panel's layout and content are made by the window.
+    // The parameter panel's grid and content are made by the window, inside paramPanel. An
+    // analysis with many fields scrolls in a short window instead of squeezing them together.
     frame_card_2 = makeFrame(frame_bottom_bg, "frame_card_2");
+    verticalLayout_param = new QVBoxLayout(frame_card_2);
+    verticalLayout_param->setObjectName(QStringLiteral("verticalLayout_param"));
+    verticalLayout_param->setContentsMargins(0, 0, 0, 0);
+    paramScrollArea = new QScrollArea(frame_card_2);
+    paramScrollArea->setObjectName(QStringLiteral("paramScrollArea"));
+    paramScrollArea->setFrameShape(QFrame::NoFrame);
+    paramScrollArea->setWidgetResizable(true);
+    paramScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The card's white shows through.
+    paramScrollArea->viewport()->setAutoFillBackground(false);
+    paramPanel = new QWidget();
+    paramPanel->setObjectName(QStringLiteral("paramPanel"));
+    paramPanel->setAutoFillBackground(false);
+    paramScrollArea->setWidget(paramPanel);
+    verticalLayout_param->addWidget(paramScrollArea);
 }
 
 void MainWindow::setupDateCard()

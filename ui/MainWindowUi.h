@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTableWidget;
 class QVBoxLayout;
@@ -57,6 +58,9 @@ public:
     QVBoxLayout *verticalLayout_5 = nullptr;
     QPushButton *pbt_analysis_main = nullptr;
     QFrame *frame_card_2 = nullptr;
+    QVBoxLayout *verticalLayout_param = nullptr;
+    QScrollArea *paramScrollArea = nullptr;
+    QWidget *paramPanel = nullptr; // holds the window's parameter grid
     QFrame *frame_card_7 = nullptr;
     QGridLayout *gridLayout_8 = nullptr;
     QPushButton *pbt_defaultdate = nullptr;

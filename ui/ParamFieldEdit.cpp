@@ -8,6 +8,8 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <memory>
 
@@ -67,7 +69,11 @@ int paramPanelLeastWidth(QWidget *panel, const QGridLayout *layout)
     int frame = 0;
     if (const auto *asFrame = qobject_cast<const QFrame *>(panel))
         frame = 2 * asFrame->frameWidth();
+    // A panel that scrolls keeps room for its scroll bar beside the fields.
+    int scrollBar = 0;
+    if (const auto *scroll = panel->findChild<QScrollArea *>())
+        scrollBar = scroll->verticalScrollBar()->sizeHint().width();
     const QMargins margins = layout->contentsMargins();
     return frame + own.left() + own.right() + margins.left() + labels + layout->horizontalSpacing()
-        + edits + margins.right();
+        + edits + margins.right() + scrollBar;
 }

@@ -13,5 +13,6 @@ QLineEdit *createParamEdit(const ParamField &field, const QString &text, QWidget
 
 // The width the parameter panel needs to show the fields of any analysis, so that choosing
 // another analysis leaves the column, and the table and chart beside it, where they are.
-// `layout` is the panel's grid: labels in column 0, fields in column 1.
+// `layout` is the panel's grid: labels in column 0, fields in column 1; when the grid sits in a
+// scroll area inside `panel`, the room for its vertical scroll bar is counted too.
 int paramPanelLeastWidth(QWidget *panel, const QGridLayout *layout);

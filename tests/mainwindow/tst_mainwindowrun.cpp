@@ -44,7 +44,7 @@ QString countOf(const QObject &button)
 
 QList<QLineEdit *> panelEdits(const MainWindow &window)
 {
-    return child<QWidget>(window, QStringLiteral("frame_card_2"))
+    return child<QWidget>(window, QStringLiteral("paramPanel"))
         ->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
 }
 

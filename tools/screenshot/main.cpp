@@ -86,7 +86,7 @@ bool click(const QString &name)
 // confirms it with Enter.
 bool typeParameter(const QString &label, const QString &value)
 {
-    auto *panel = widgetNamed(QStringLiteral("frame_card_2"));
+    auto *panel = widgetNamed(QStringLiteral("paramPanel"));
     auto *grid = panel ? qobject_cast<QGridLayout *>(panel->layout()) : nullptr;
     for (int row = 0; grid && row < grid->rowCount(); ++row) {
         QLayoutItem *labelItem = grid->itemAtPosition(row, 0);
