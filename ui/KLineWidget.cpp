@@ -160,7 +160,10 @@ void KLineWidget::setupUi()
     f.verticalLayout_left->addWidget(f.lblName);
     f.verticalLayout_left->addWidget(f.lblPrice);
     f.verticalLayout_left->addWidget(f.lblChange);
-    f.horizontalLayout_top->addLayout(f.verticalLayout_left, 1);
+    // No stretch factors: a fixed share of the width cut names that would fit beside the
+    // values. By size hints both sides get what they ask for, and only a name longer than the
+    // room left beside the values gives way.
+    f.horizontalLayout_top->addLayout(f.verticalLayout_left);
 
     f.gridLayout_right = new QGridLayout();
     f.gridLayout_right->setObjectName(QStringLiteral("gridLayout_right"));
@@ -182,7 +185,7 @@ void KLineWidget::setupUi()
     addValueColumn(f.vboxOpen, "vboxOpen", f.lblTitleOpen, "lblTitleOpen", f.lblOpen, "lblOpen", 1, 0);
     addValueColumn(f.vboxClose, "vboxClose", f.lblTitleClose, "lblTitleClose", f.lblClose, "lblClose", 1, 1);
     addValueColumn(f.vboxDate, "vboxDate", f.lblTitleDate, "lblTitleDate", f.lblDate, "lblDate", 1, 2);
-    f.horizontalLayout_top->addLayout(f.gridLayout_right, 2);
+    f.horizontalLayout_top->addLayout(f.gridLayout_right);
     f.verticalLayout_main->addWidget(f.topPanel);
 
     f.chartContainer = new QWidget(this);
@@ -271,7 +274,11 @@ void KLineWidget::plotChart()
         right->ticker()->setTickCount(rect == priceRect ? 5 : 3);
         right->ticker()->setTickStepStrategy(QCPAxisTicker::tssReadability);
     }
-    priceRect->setMinimumMargins(QMargins(0, 5, 25, 0));
+    // A value label is centred on its tick: a tick on the pane's top edge needs half a label's
+    // height above it, or its number is cut by the top of the plot.
+    const int labelHeight = QFontMetrics(priceRect->axis(QCPAxis::atRight)->tickLabelFont()).height();
+    const int halfLabel = (labelHeight + 1) / 2 + 1;
+    priceRect->setMinimumMargins(QMargins(0, qMax(5, halfLabel), 25, 0));
     volumeRect->setMinimumMargins(QMargins(0, 0, 25, 0));
 
     auto *candles = new QCPFinancial(priceKeyAxis, priceValueAxis);

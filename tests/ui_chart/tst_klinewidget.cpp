@@ -11,6 +11,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <functional>
 
 Q_DECLARE_METATYPE(KLineData)
@@ -170,6 +171,7 @@ private slots:
     void crosshairOnSeriesOutOfDateOrder();
     void markersFollowTheVisibleDates();
     void markersAndRangesWithoutBarsInView();
+    void topValueLabelIsWhole();
 };
 
 void TestKLineWidget::composesTwoPanesOnASharedDateAxis()
@@ -206,7 +208,8 @@ void TestKLineWidget::composesTwoPanesOnASharedDateAxis()
     }
     QCOMPARE(chart.priceAxis()->ticker()->tickCount(), 5);
     QCOMPARE(chart.volumeAxis()->ticker()->tickCount(), 3);
-    QCOMPARE(chart.priceRect()->minimumMargins(), QMargins(0, 5, 25, 0));
+    QCOMPARE(chart.priceRect()->minimumMargins().right(), 25);
+    QVERIFY(chart.priceRect()->minimumMargins().top() >= 5); // room for the top value label
     QCOMPARE(chart.volumeRect()->minimumMargins(), QMargins(0, 0, 25, 0));
     QVERIFY(!chart.plot->legend->visible());
 
@@ -763,6 +766,28 @@ void TestKLineWidget::markersAndRangesWithoutBarsInView()
     QVERIFY(!chart.text("lowMarker")->visible());
     QCOMPARE(chart.priceAxis()->range(), priceRange);
     QCOMPARE(chart.volumeAxis()->range(), volumeRange);
+}
+
+void TestKLineWidget::topValueLabelIsWhole()
+{
+    // Lows of 380 and one high whose padded range ends at 420.01: the top tick, 420, sits on
+    // the pane's top edge.
+    QVector<KLineData> series;
+    const double high = (420.01 + 38.0) / 1.1;
+    for (int i = 0; i < 20; ++i)
+        series << makeBar(i, 390, i == 10 ? high : 400, 380, 395, 100);
+    Chart chart(series);
+    QCOMPARE(chart.priceAxis()->range().upper, 420.01);
+    chart.plot->replot(); // makes the ticks
+
+    const QVector<double> ticks = chart.priceAxis()->tickVector();
+    QVERIFY(!ticks.isEmpty());
+    const double top = *std::max_element(ticks.cbegin(), ticks.cend());
+    QCOMPARE(top, 420.0);
+    // Drawn centred on its tick, the label must not reach above the plot.
+    const double y = chart.priceAxis()->coordToPixel(top);
+    const int height = QFontMetrics(chart.priceAxis()->tickLabelFont()).height();
+    QVERIFY2(y - height / 2.0 >= 0, qPrintable(QStringLiteral("tick at %1 px, label %2 px high").arg(y).arg(height)));
 }
 
 TREVANO_TEST_MAIN(TestKLineWidget)
