@@ -1,6 +1,7 @@
 #include "cloud/AIDiagnosisDialogUi.h"
 
 #include "cloud/OfflineTextDocument.h"
+#include "ui/ElidedLabel.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -99,7 +100,10 @@ void AIDiagnosisDialog::setupUi(QDialog *dialog)
 
     titleBar = makeFrame(dialog, "titleBar");
     horizontalLayout = makeLayout<QHBoxLayout>(titleBar, "horizontalLayout");
-    lblSkinName = makeLabel(titleBar, "lblSkinName");
+    // The dialog keeps its width when a report arrives: a long item name gives way to the
+    // verdict and the confidence beside it, and the model's price range wraps below.
+    lblSkinName = new ElidedLabel(titleBar);
+    lblSkinName->setObjectName(QStringLiteral("lblSkinName"));
     lblBadge = makeLabel(titleBar, "lblBadge");
     lblConfidence = makeLabel(titleBar, "lblConfidence");
     pbt_close = new QPushButton(titleBar);
@@ -137,6 +141,8 @@ void AIDiagnosisDialog::setupUi(QDialog *dialog)
     horizontalLayout_5->setContentsMargins(-1, 8, -1, 8);
     lblActionTitle = makeLabel(frameAction, "lblActionTitle");
     lblActionRange = makeLabel(frameAction, "lblActionRange");
+    lblActionRange->setWordWrap(true);
+    lblActionRange->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     horizontalLayout_5->addWidget(lblActionTitle);
     horizontalLayout_5->addItem(expandingSpacer());
     horizontalLayout_5->addWidget(lblActionRange);
