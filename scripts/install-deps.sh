@@ -8,6 +8,8 @@ packages=(
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
     # Qt's own texts (message box buttons, text field menus) in Chinese: qtbase_zh_CN.qm.
     qttranslations5-l10n
+    # Tells on X11 whether a compositing manager runs (the search history's shadow needs one).
+    libqt5x11extras5-dev
     libqcustomplot-dev
     fonts-noto-cjk
     xvfb xauth x11-apps imagemagick

@@ -9,30 +9,42 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-SearchHistoryPopup::SearchHistoryPopup(QWidget *parent)
+namespace {
+
+constexpr int ShadowMargin = 20;
+constexpr int PanelPadding = 4; // above the first row and below the last
+
+} // namespace
+
+SearchHistoryPopup::SearchHistoryPopup(QWidget *parent, bool withShadow)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                          | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    , shadowMargin(withShadow ? ShadowMargin : 0)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, withShadow);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20); // room for the shadow
+    outer->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
 
     auto *inner = new QFrame(this);
     inner->setObjectName(QStringLiteral("historyPanel"));
-    // By name: labels are frames too, and a rule for every QFrame would box each entry.
+    // By name: labels are frames too, and a rule for every QFrame would box each entry. Round
+    // corners only where the window's own corners are see-through.
     inner->setStyleSheet(QStringLiteral(
-        "QFrame#historyPanel { background-color: #FFFFFF; border: 1px solid #E4E7ED; border-radius: 8px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(inner);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 30));
-    shadow->setBlurRadius(15);
-    inner->setGraphicsEffect(shadow);
+        "QFrame#historyPanel { background-color: #FFFFFF; border: 1px solid #E4E7ED; border-radius: %1px; }")
+                             .arg(withShadow ? 8 : 0));
+    if (withShadow) {
+        auto *shadow = new QGraphicsDropShadowEffect(inner);
+        shadow->setOffset(0, 4);
+        shadow->setColor(QColor(0, 0, 0, 30));
+        shadow->setBlurRadius(15);
+        inner->setGraphicsEffect(shadow);
+    }
     outer->addWidget(inner);
 
     auto *innerLayout = new QVBoxLayout(inner);
-    innerLayout->setContentsMargins(0, 4, 0, 4);
+    innerLayout->setContentsMargins(0, PanelPadding, 0, PanelPadding);
     innerLayout->setSpacing(0);
 
     historyList = new QListWidget(inner);
@@ -41,11 +53,11 @@ SearchHistoryPopup::SearchHistoryPopup(QWidget *parent)
     historyList->setMouseTracking(true);
     historyList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     historyList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row widgets draw their own hover box: the item's would lie under them.
     historyList->setStyleSheet(QStringLiteral(
         "QListWidget { background: transparent; border: none; outline: none; }"
-        "QListWidget::item { min-height: 36px; padding-left: 14px; border-radius: 6px;"
-        " margin-bottom: 2px; margin-left: 4px; margin-right: 4px; }"
-        "QListWidget::item:hover { background-color: #F2F6FC; }"
+        "QListWidget::item { min-height: 36px; border: none; }"
+        "QListWidget::item:hover, QListWidget::item:selected { background: transparent; }"
         "QScrollBar:vertical { width: 6px; background: transparent; }"
         "QScrollBar::handle:vertical { background: #DCDFE6; border-radius: 3px; min-height: 20px; }"
         "QScrollBar::handle:vertical:hover { background: #C0C4CC; }"
@@ -61,15 +73,20 @@ QWidget *SearchHistoryPopup::rowWidget(const QString &text)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("historyCustomItem"));
+    row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral(
-        "QWidget#historyCustomItem { background: transparent; }"
-        "QWidget#historyCustomItem QLabel { color: black; font-size: 14px; font-family: 'Microsoft YaHei', 'Noto Sans CJK SC'; }"
+        "QWidget#historyCustomItem { background: transparent; border: 1px solid transparent; border-radius: 6px;"
+        " margin: 0px 4px 2px 4px; }"
+        "QWidget#historyCustomItem[hovered=\"true\"] { background-color: #F2F6FC; border-color: #D9E6F7; }"
+        "QWidget#historyCustomItem QLabel { color: black; background: transparent; font-size: 14px;"
+        " font-family: 'Microsoft YaHei', 'Noto Sans CJK SC'; }"
         "QWidget#historyCustomItem QLabel[hovered=\"true\"] { color: #0066CC; font-weight: bold; }"));
-    // A style sheet cannot select a label by its row's hover state: the row marks its label.
+    // A style sheet cannot select a label by its row's hover state: the row marks itself and
+    // its label.
     row->installEventFilter(this);
 
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setContentsMargins(14, 0, 8, 0);
     layout->setSpacing(0);
 
     auto *label = new QLabel(text, row);
@@ -92,10 +109,13 @@ QWidget *SearchHistoryPopup::rowWidget(const QString &text)
 bool SearchHistoryPopup::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        if (auto *label = watched->findChild<QLabel *>()) {
-            label->setProperty("hovered", event->type() == QEvent::Enter);
-            label->style()->unpolish(label);
-            label->style()->polish(label);
+        auto *row = qobject_cast<QWidget *>(watched);
+        for (QWidget *marked : {row, static_cast<QWidget *>(watched->findChild<QLabel *>())}) {
+            if (!marked)
+                continue;
+            marked->setProperty("hovered", event->type() == QEvent::Enter);
+            marked->style()->unpolish(marked);
+            marked->style()->polish(marked);
         }
     }
     return QFrame::eventFilter(watched, event);
@@ -113,9 +133,8 @@ void SearchHistoryPopup::showEntries(const QStringList &texts, QWidget *anchor)
 
     const int listHeight = qMin(texts.size(), VisibleRows) * RowHeight;
     historyList->setFixedHeight(listHeight);
-    setFixedSize(anchor->width() + 40, listHeight + 48);
-    // With the 20-pixel margins the white frame sits flush with the box's left edge, 2 pixels
-    // below its bottom edge.
-    move(anchor->mapToGlobal(QPoint(-20, anchor->height() - 18)));
+    setFixedSize(anchor->width() + 2 * shadowMargin, listHeight + 2 * PanelPadding + 2 * shadowMargin);
+    // The white frame sits flush with the box's left edge, 2 pixels below its bottom edge.
+    move(anchor->mapToGlobal(QPoint(-shadowMargin, anchor->height() + 2 - shadowMargin)));
     show();
 }

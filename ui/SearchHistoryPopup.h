@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopCompositing.h"
+
 #include <QFrame>
 #include <QStringList>
 
@@ -8,8 +10,10 @@ class QListWidgetItem;
 class QWidget;
 
 // The drop-down under the search box that offers the search history: one row per text with a
-// delete button, at most six rows high (it scrolls for more), a soft shadow around a white
-// rounded frame. A tool window that never takes the focus from the box.
+// delete button, at most six rows high (it scrolls for more), each row boxed while the mouse
+// is over it. Where the desktop composites windows, a soft shadow lies around a white rounded
+// frame; elsewhere the shadow's translucent margin would show black, and the frame is drawn
+// plain, flush with the window. A tool window that never takes the focus from the box.
 class SearchHistoryPopup : public QFrame
 {
     Q_OBJECT
@@ -18,7 +22,7 @@ public:
     static constexpr int RowHeight = 38;
     static constexpr int VisibleRows = 6;
 
-    explicit SearchHistoryPopup(QWidget *parent);
+    explicit SearchHistoryPopup(QWidget *parent, bool withShadow = DesktopCompositing::isActive());
 
     // Fills the rows, sizes the popup to `anchor`'s width and shows it right under `anchor`.
     void showEntries(const QStringList &texts, QWidget *anchor);
@@ -36,4 +40,5 @@ private:
     QWidget *rowWidget(const QString &text);
 
     QListWidget *historyList = nullptr;
+    int shadowMargin = 0;
 };
