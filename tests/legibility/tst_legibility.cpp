@@ -2,9 +2,13 @@
 #include "tests/support/GoodsCacheWriter.h"
 #include "tests/support/TestMain.h"
 
+#include "account/LoginDialog.h"
 #include "analysis/NameColumnFit.h"
 #include "app/StyleSheetLoader.h"
 #include "backtest/BacktestWindow.h"
+#include "cloud/AIDiagnosisDialog.h"
+#include "cloud/UpdateDialog.h"
+#include "cloud/UpdateManager.h"
 #include "data/FavoriteManager.h"
 #include "data/GoodsNameResolver.h"
 #include "tests/backtest/BacktestFixture.h"
@@ -18,21 +22,27 @@
 #include "ui/SearchHistoryPopup.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolTip>
 
-#include <qcustomplot.h>
-
+#include <cmath>
 #include <memory>
+
+#include <qcustomplot.h>
 
 // What the user must be able to read at the window's start size and at its least width, with
 // the application's own style sheets: whole numbers, whole button texts, hints that do not
@@ -99,22 +109,80 @@ private:
         QVERIFY(hints > 0);
     }
 
-    // A main window over the fixture market whose item 3 has a very long name, shown at `size`
-    // with that item selected.
-    void showWindowWithLongName(MainWindow &window, const QSize &size)
+    // A main window over the fixture market, shown at `size` with item `id` selected (item 3 has
+    // a very long name).
+    void showWindowWithItem(MainWindow &window, const QSize &size, int id = longNameId)
     {
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *table = window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
         for (int row = 0; row < table->rowCount(); ++row) {
-            if (table->item(row, 1)->text() == QString::number(longNameId)) {
+            if (table->item(row, 1)->text() == QString::number(id)) {
                 table->selectRow(row);
                 break;
             }
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(50); // layouts settle
+    }
+
+    // WCAG 2 contrast of two colours (1 to 21).
+    static double contrast(const QColor &a, const QColor &b)
+    {
+        const auto luminance = [](const QColor &color) {
+            const auto channel = [](double c) {
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+                + 0.0722 * channel(color.blueF());
+        };
+        const double first = luminance(a);
+        const double second = luminance(b);
+        return (qMax(first, second) + 0.05) / (qMin(first, second) + 0.05);
+    }
+
+    // A label's text colour as its window draws it, against its background: of the label's
+    // pixels, the one that stands out most from the most common one.
+    static QColor drawnTextColor(QWidget *label, QColor *background)
+    {
+        QWidget *window = label->window();
+        const QImage image = window->grab(QRect(label->mapTo(window, QPoint()), label->size())).toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb most = 0;
+        int mostCount = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > mostCount) {
+                most = it.key();
+                mostCount = it.value();
+            }
+        }
+        *background = QColor(most);
+        QColor text = *background;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (contrast(QColor(it.key()), *background) > contrast(text, *background))
+                text = QColor(it.key());
+        }
+        return text;
+    }
+
+    // An update dialog in its downloading state, ready for a failure.
+    static std::unique_ptr<UpdateDialog> downloadingUpdateDialog()
+    {
+        VersionInfo info;
+        info.versionName = QStringLiteral("v1.0.4");
+        info.releaseNotes = QStringLiteral("修复已知问题\\n改进下载速度");
+        auto dialog = std::make_unique<UpdateDialog>(info);
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return nullptr;
+        // As pressing "立即更新" shows them, without starting a download.
+        dialog->findChild<QProgressBar *>(QStringLiteral("progressBar"))->show();
+        dialog->findChild<QLabel *>(QStringLiteral("progressLabel"))->show();
+        return dialog;
     }
 
     MarketFixture fixture;
@@ -170,7 +238,7 @@ private slots:
     {
         QFETCH(QSize, size);
         MainWindow window;
-        showWindowWithLongName(window, size);
+        showWindowWithItem(window, size);
 
         QString why;
         for (QPushButton *button : window.findChildren<QPushButton *>()) {
@@ -548,6 +616,218 @@ private slots:
         QTest::qWait(50);
         verifyItemTable(table, backtest ? 1 : 2, wholeInView);
         QVERIFY(boxes.boxes.isEmpty());
+    }
+
+private slots:
+    // ---- Errors, crowded and cut places ----
+
+    void errorsReadAsErrors_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("login message") << QStringLiteral("login");
+        QTest::newRow("update failure") << QStringLiteral("update");
+    }
+
+    void errorsReadAsErrors()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<QDialog> dialog;
+        QLabel *line = nullptr;
+        if (window == QLatin1String("login")) {
+            dialog = std::make_unique<LoginDialog>();
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            dialog->findChild<QPushButton *>(QStringLiteral("sendCodeBtn"))->click(); // no number
+            line = dialog->findChild<QLabel *>(QStringLiteral("msgLabel"));
+            QCOMPARE(line->text(), QStringLiteral("请输入正确的11位手机号"));
+        } else {
+            dialog = downloadingUpdateDialog();
+            QVERIFY(dialog);
+            emit UpdateManager::instance()->downloadError(QStringLiteral("网络连接超时"));
+            line = dialog->findChild<QLabel *>(QStringLiteral("progressLabel"));
+        }
+        QColor background;
+        const QColor text = drawnTextColor(line, &background);
+        const QString why = QStringLiteral("%1 on %2").arg(text.name(), background.name());
+        QVERIFY2(contrast(text, background) >= 4.5, qPrintable(why));
+        QVERIFY2(text.red() > text.green() + 80 && text.red() > text.blue() + 80, qPrintable(why)); // red
+    }
+
+    void updateFailureStaysWhole_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("long address")
+            << QStringLiteral("Error transferring https://downloads.example.com/releases/2026/stable/"
+                              "Trevano_Setup_1.0.4_full_installer_with_a_very_long_name.exe - server replied: Not Found");
+        QTest::newRow("long text") << QString(600, QChar(0x4E0B));
+    }
+
+    void updateFailureStaysWhole()
+    {
+        QFETCH(QString, message);
+        const std::unique_ptr<UpdateDialog> dialog = downloadingUpdateDialog();
+        QVERIFY(dialog);
+        emit UpdateManager::instance()->downloadError(message);
+        QTest::qWait(20); // layouts settle
+        auto *line = dialog->findChild<QLabel *>(QStringLiteral("progressLabel"));
+        auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+
+        QCOMPARE(dialog->size(), QSize(450, 420));
+        // Laid out as the label lays it out: every line as wide as the label at most, all lines
+        // within its height, the label above the buttons.
+        QTextDocument document;
+        document.setDefaultFont(line->font());
+        QTextOption wrapping;
+        wrapping.setWrapMode(line->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        document.setDefaultTextOption(wrapping);
+        document.setDocumentMargin(0);
+        document.setHtml(line->text());
+        document.setTextWidth(line->contentsRect().width());
+        const QString why = QStringLiteral("%1 x %2 label, text %3 x %4")
+                                .arg(line->contentsRect().width()).arg(line->contentsRect().height())
+                                .arg(document.idealWidth()).arg(document.size().height());
+        QVERIFY2(document.idealWidth() <= line->contentsRect().width(), qPrintable(why));
+        QVERIFY2(document.size().height() <= line->contentsRect().height(), qPrintable(why));
+        QVERIFY(line->mapTo(dialog.get(), QPoint(0, line->height())).y()
+                <= cancel->mapTo(dialog.get(), QPoint()).y());
+    }
+
+    void parameterFieldsKeepTheirRoom_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large") << QSize(1600, 1000);
+        QTest::newRow("start size") << QSize(1300, 800);
+        QTest::newRow("least width") << QSize(1200, 800);
+    }
+
+    void parameterFieldsKeepTheirRoom()
+    {
+        QFETCH(QSize, size);
+        MainWindow window;
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The sticker category adds its type filter above the panel; accumulation has nine fields.
+        for (const char *choice : {"pbt_popup_sticker", "pbt_popup_accumulation"}) {
+            window.findChild<QPushButton *>(QLatin1String(choice))->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // The new fields show, then their layout requests travel up, one widget a round.
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::processEvents();
+
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("paramScrollArea"));
+        auto *grid = qobject_cast<QGridLayout *>(scroll->widget()->layout());
+        QList<QLineEdit *> edits;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QLayoutItem *labelItem = grid->itemAtPosition(row, 0);
+            QLayoutItem *editItem = grid->itemAtPosition(row, 1);
+            auto *edit = editItem ? qobject_cast<QLineEdit *>(editItem->widget()) : nullptr;
+            if (!edit)
+                continue;
+            QWidget *label = labelItem->widget();
+            const QString why = QStringLiteral("row %1: field at y %2 (%3 high), label centred at y %4")
+                                    .arg(row)
+                                    .arg(edit->y())
+                                    .arg(edit->height())
+                                    .arg(label->geometry().center().y());
+            QVERIFY2(edit->height() >= edit->minimumHeight(), qPrintable(why));
+            QVERIFY2(qAbs(label->geometry().center().y() - edit->geometry().center().y()) <= 1, qPrintable(why));
+            if (!edits.isEmpty())
+                QVERIFY2(edit->y() - edits.last()->geometry().bottom() - 1 >= grid->verticalSpacing(), qPrintable(why));
+            edits << edit;
+        }
+        QCOMPARE(edits.size(), 9);
+        // A short panel scrolls to its last field.
+        scroll->ensureWidgetVisible(edits.last());
+        const QRect last(edits.last()->mapTo(scroll->viewport(), QPoint()), edits.last()->size());
+        QVERIFY(scroll->viewport()->rect().contains(last));
+    }
+
+    // At the least width a name of this length may give way to the numbers.
+    void shortNameIsWholeInTheChart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large") << QSize(1600, 1000);
+        QTest::newRow("start size") << QSize(1300, 800);
+    }
+
+    void shortNameIsWholeInTheChart()
+    {
+        QFETCH(QSize, size);
+        MainWindow window;
+        showWindowWithItem(window, size, 4); // "★ 蝴蝶刀 | 渐变之色 (崭新出厂)"
+        auto *name = window.findChild<KLineWidget *>()->findChild<ElidedLabel *>(QStringLiteral("lblName"));
+        QCOMPARE(name->shownText(), name->text());
+    }
+
+    void aiDialogKeepsItsWidth()
+    {
+        AIDiagnosisDialog dialog({}, longName, 90);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int width = dialog.width();
+
+        AIDiagnosisReport report;
+        report.badge = QStringLiteral("突破拉升");
+        report.confidence = 100;
+        report.priceEval = QStringLiteral("近两周换手率明显回落，成交集中在区间下沿，缩量企稳，流动性尚可，放量跌破前低才需警惕。");
+        report.trendEval = QStringLiteral("价格处于长线通道下沿附近，偏离度收窄，近期走势有向均线回归的迹象。");
+        report.priceSpeedDesc = QStringLiteral("上涨时温和放量，下跌时缩量，量价配合良好，短线抛压已明显减轻。");
+        report.trendTurnDesc = QStringLiteral("上方前高附近筹码密集，突破前可能反复。");
+        report.communityDesc = QStringLiteral("散户追高意愿弱，大户在低位悄悄收货。");
+        // Longer than the room beside its title: it wraps instead of widening the dialog.
+        report.actionRange = QStringLiteral("分批布局 ¥1126.50 — ¥1134.80，跌破 ¥1100.00 止损");
+        report.summaryText = QString(2000, QChar(0x7ED3));
+        dialog.showReport(report);
+        QTest::qWait(20); // layouts settle
+        QCOMPARE(dialog.width(), width);
+
+        // The verdict and the confidence stay whole; the item's name gives way.
+        QString why;
+        for (const char *name : {"lblBadge", "lblConfidence"})
+            QVERIFY2(wholeLabel(dialog.findChild<QLabel *>(QLatin1String(name)), &why), qPrintable(why));
+    }
+
+    void historyPopupFrameAndHover_data()
+    {
+        QTest::addColumn<bool>("withShadow");
+        QTest::newRow("compositing desktop") << true;
+        QTest::newRow("no compositor") << false;
+    }
+
+    void historyPopupFrameAndHover()
+    {
+        QFETCH(bool, withShadow);
+        QLineEdit anchor;
+        anchor.resize(300, 30);
+        anchor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        SearchHistoryPopup popup(&anchor, withShadow);
+        popup.showEntries({QStringLiteral("印花"), QStringLiteral("AK-47")}, &anchor);
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+
+        // Only a composited desktop shows a translucent margin as such; elsewhere it would be black.
+        QCOMPARE(popup.testAttribute(Qt::WA_TranslucentBackground), withShadow);
+        auto *panel = popup.findChild<QFrame *>(QStringLiteral("historyPanel"));
+        if (!withShadow)
+            QCOMPARE(panel->geometry(), popup.rect());
+        // The white frame lies right under the box, as wide as the box.
+        QCOMPARE(panel->width(), anchor.width());
+        QCOMPARE(panel->mapToGlobal(QPoint()).x(), anchor.mapToGlobal(QPoint()).x());
+
+        // The entry under the mouse gets a box of its own.
+        QWidget *row = popup.list()->itemWidget(popup.list()->item(0));
+        const QRect area(row->mapTo(&popup, QPoint()), row->size());
+        const QImage before = popup.grab(area).toImage();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(row, &enter);
+        const QImage after = popup.grab(area).toImage();
+        int changed = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                changed += before.pixel(x, y) != after.pixel(x, y);
+        QVERIFY2(changed > after.width() * after.height() / 2, qPrintable(QString::number(changed)));
     }
 };
 
