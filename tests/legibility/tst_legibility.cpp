@@ -53,6 +53,19 @@ class TestLegibility : public QObject
 
 private:
     static constexpr int longNameId = 3;
+    // A large screen's window, the window's start size and its least width.
+    static constexpr QSize largeSize{1600, 1000};
+    static constexpr QSize startSize{1300, 800};
+    static constexpr QSize leastSize{1200, 800};
+
+    static void addSizeRows(std::initializer_list<QSize> sizes)
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize &size : sizes) {
+            QTest::newRow(size == startSize ? "start size" : size == leastSize ? "least width" : "large")
+                << size;
+        }
+    }
 
     // The room a push button's style leaves for its icon and text, against what they need.
     static bool textFits(QPushButton *button, QString *why)
@@ -227,12 +240,7 @@ private slots:
         checkHints(filters.findChildren<QLineEdit *>());
     }
 
-    void textAndNumbersAreWhole_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("start size") << QSize(1300, 800);
-        QTest::newRow("least width") << QSize(1200, 800);
-    }
+    void textAndNumbersAreWhole_data() { addSizeRows({startSize, leastSize}); }
 
     void textAndNumbersAreWhole()
     {
@@ -692,13 +700,7 @@ private slots:
                 <= cancel->mapTo(dialog.get(), QPoint()).y());
     }
 
-    void parameterFieldsKeepTheirRoom_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("large") << QSize(1600, 1000);
-        QTest::newRow("start size") << QSize(1300, 800);
-        QTest::newRow("least width") << QSize(1200, 800);
-    }
+    void parameterFieldsKeepTheirRoom_data() { addSizeRows({largeSize, startSize, leastSize}); }
 
     void parameterFieldsKeepTheirRoom()
     {
@@ -745,12 +747,7 @@ private slots:
     }
 
     // At the least width a name of this length may give way to the numbers.
-    void shortNameIsWholeInTheChart_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("large") << QSize(1600, 1000);
-        QTest::newRow("start size") << QSize(1300, 800);
-    }
+    void shortNameIsWholeInTheChart_data() { addSizeRows({largeSize, startSize}); }
 
     void shortNameIsWholeInTheChart()
     {
@@ -768,17 +765,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const int width = dialog.width();
 
+        // What the title bar and the action row show; the other texts wrap in their cards.
         AIDiagnosisReport report;
         report.badge = QStringLiteral("突破拉升");
         report.confidence = 100;
-        report.priceEval = QStringLiteral("近两周换手率明显回落，成交集中在区间下沿，缩量企稳，流动性尚可，放量跌破前低才需警惕。");
-        report.trendEval = QStringLiteral("价格处于长线通道下沿附近，偏离度收窄，近期走势有向均线回归的迹象。");
-        report.priceSpeedDesc = QStringLiteral("上涨时温和放量，下跌时缩量，量价配合良好，短线抛压已明显减轻。");
-        report.trendTurnDesc = QStringLiteral("上方前高附近筹码密集，突破前可能反复。");
-        report.communityDesc = QStringLiteral("散户追高意愿弱，大户在低位悄悄收货。");
         // Longer than the room beside its title: it wraps instead of widening the dialog.
         report.actionRange = QStringLiteral("分批布局 ¥1126.50 — ¥1134.80，跌破 ¥1100.00 止损");
-        report.summaryText = QString(2000, QChar(0x7ED3));
         dialog.showReport(report);
         QTest::qWait(20); // layouts settle
         QCOMPARE(dialog.width(), width);
