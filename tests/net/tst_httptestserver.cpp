@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 
 // The loopback server is what every network test stands on, so its behaviours are checked
 // here against QNetworkAccessManager, the client the program itself uses.
@@ -227,6 +228,61 @@ private slots:
         QNetworkReply *next = get(QStringLiteral("/after"));
         QVERIFY(waitFinished(next));
         QCOMPARE(next->readAll(), QByteArray("ok"));
+        next->deleteLater();
+    }
+
+    // Anyone on the machine can reach the port: a request the reader cannot frame within its
+    // bounds is refused and its connection closed, nothing of it is kept, and the server goes
+    // on answering others.
+    void refusesWhatItCannotFrame_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+
+        const QByteArray longField = "X-Long: " + QByteArray(HttpTestServer::MaxHeaderBytes, 'a');
+        // The length is minus the head's 40 bytes: taken as it stands, nothing would be consumed.
+        QTest::newRow("negative length undoing the head")
+            << QByteArray("GET /x HTTP/1.1\r\nContent-Length: -40\r\n\r\n") << 400;
+        QTest::newRow("negative length")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\nabc") << 400;
+        QTest::newRow("length not a number")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: ten\r\n\r\n") << 400;
+        QTest::newRow("length beyond 64 bits")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n") << 400;
+        QTest::newRow("chunked PUT")
+            << QByteArray("PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n") << 400;
+        QTest::newRow("chunked POST with a length as well")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "3\r\nabc\r\n0\r\n\r\n")
+            << 400;
+        QTest::newRow("body over the cap, refused before it comes")
+            << "POST /x HTTP/1.1\r\nContent-Length: " + QByteArray::number(HttpTestServer::MaxBodyBytes + 1)
+                   + "\r\n\r\n"
+            << 413;
+        QTest::newRow("head over the cap, unterminated") << "GET /x HTTP/1.1\r\n" + longField << 413;
+        QTest::newRow("head over the cap") << "GET /x HTTP/1.1\r\n" + longField + "\r\n\r\n" << 413;
+    }
+
+    void refusesWhatItCannotFrame()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        server.route("GET", "/x", HttpTestServer::Response(200, "fine"));
+        server.route("POST", "/x", HttpTestServer::Response(200, "fine"));
+        server.route("PUT", "/x", HttpTestServer::Response(200, "fine"));
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        client.write(raw);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, 5000);
+        const QByteArray reply = client.readAll();
+        QVERIFY2(reply.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), reply.left(100).constData());
+        QVERIFY(reply.contains("\r\nConnection: close\r\n"));
+        QCOMPARE(server.requestCount(), 0);
+
+        QNetworkReply *next = get(QStringLiteral("/x"));
+        QVERIFY(waitFinished(next));
+        QCOMPARE(next->readAll(), QByteArray("fine"));
         next->deleteLater();
     }
 };

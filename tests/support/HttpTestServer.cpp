@@ -6,9 +6,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+constexpr qint64 SocketReadBufferBytes = 1024 * 1024;
 
 QByteArray routeKey(const QByteArray &method, const QByteArray &path, const QByteArray &query)
 {
@@ -35,6 +38,7 @@ QByteArray reasonPhrase(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 413: return "Payload Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Status";
@@ -48,6 +52,53 @@ bool hasHeader(const QList<HttpTestServer::Header> &headers, const QByteArray &n
             return true;
     }
     return false;
+}
+
+// The request line and header fields of a head (the text before the blank line).
+HttpTestServer::Request parseHead(const QByteArray &head)
+{
+    HttpTestServer::Request request;
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    const int mark = request.target.indexOf('?');
+    request.path = mark < 0 ? request.target : request.target.left(mark);
+    request.query = mark < 0 ? QByteArray() : request.target.mid(mark + 1);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers << HttpTestServer::Header(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    return request;
+}
+
+bool isDigits(const QByteArray &text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The body length the head announces into *length, or the status that refuses the request.
+// A body sent in chunks (Transfer-Encoding) cannot be framed here, with or without a length:
+// read as the next request, it would let a client hide one request inside another.
+int bodyLengthOf(const HttpTestServer::Request &request, qint64 *length)
+{
+    *length = 0;
+    if (hasHeader(request.headers, "Transfer-Encoding"))
+        return 400;
+    if (!hasHeader(request.headers, "Content-Length"))
+        return 0; // no body announced: an empty one, also for a PUT or POST (HTTP/1.1)
+    const QByteArray text = request.header("Content-Length");
+    bool ok = false;
+    const qint64 value = isDigits(text) ? text.toLongLong(&ok) : -1;
+    if (!ok)
+        return 400;
+    if (value > HttpTestServer::MaxBodyBytes)
+        return 413;
+    *length = value;
+    return 0;
 }
 
 } // namespace
@@ -142,6 +193,8 @@ void HttpTestServer::acceptConnections()
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
         connections.insert(socket, Connection());
+        // What waits behind a request being answered stays here, within this bound.
+        socket->setReadBufferSize(SocketReadBufferBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             connections.remove(socket);
@@ -152,38 +205,22 @@ void HttpTestServer::acceptConnections()
 
 void HttpTestServer::readFrom(QTcpSocket *socket)
 {
-    if (!connections.contains(socket))
+    const auto connection = connections.find(socket);
+    if (connection == connections.end())
         return;
-    connections[socket].buffer += socket->readAll();
+    if (connection->refused) {
+        socket->readAll(); // so the close is not a reset that loses the refusal
+        return;
+    }
+    if (connection->answering)
+        return; // read once the answer is out
+    connection->buffer += socket->readAll();
 
     // One request at a time per connection, in the order they arrived.
     while (connections.contains(socket) && !connections[socket].answering) {
-        QByteArray &buffer = connections[socket].buffer;
-        const int headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-
         Request request;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        request.method = requestLine.value(0);
-        request.target = requestLine.value(1);
-        const int mark = request.target.indexOf('?');
-        request.path = mark < 0 ? request.target : request.target.left(mark);
-        request.query = mark < 0 ? QByteArray() : request.target.mid(mark + 1);
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const int colon = line.indexOf(':');
-            if (colon > 0)
-                request.headers << Header(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-        }
-
-        const int bodyStart = headerEnd + 4;
-        const qint64 length = request.header("Content-Length").toLongLong();
-        if (buffer.size() - bodyStart < length)
-            return; // wait for the rest of the body
-        request.body = buffer.mid(bodyStart, int(length));
-        buffer.remove(0, bodyStart + int(length));
+        if (!takeRequest(socket, &request))
+            return;
 
         if (keepLog)
             log << request;
@@ -211,6 +248,48 @@ void HttpTestServer::readFrom(QTcpSocket *socket)
         }
         answer(socket, request, response);
     }
+}
+
+bool HttpTestServer::takeRequest(QTcpSocket *socket, Request *request)
+{
+    QByteArray &buffer = connections[socket].buffer;
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    const int bodyStart = headerEnd + 4;
+    if (headerEnd < 0 ? buffer.size() > MaxHeaderBytes : bodyStart > MaxHeaderBytes) {
+        refuse(socket, Request(), 413, "request head too large");
+        return false;
+    }
+    if (headerEnd < 0)
+        return false; // wait for the rest of the head
+
+    *request = parseHead(buffer.left(headerEnd));
+    qint64 length = 0;
+    const int refusal = bodyLengthOf(*request, &length);
+    if (refusal != 0) {
+        refuse(socket, *request, refusal,
+               refusal == 413 ? QByteArray("request body too large") : QByteArray("bad Content-Length"));
+        return false;
+    }
+    if (buffer.size() - bodyStart < length)
+        return false; // wait for the rest of the body
+    request->body = buffer.mid(bodyStart, int(length));
+    buffer.remove(0, bodyStart + int(length));
+    return true;
+}
+
+// The connection is closed after the answer: what follows on it cannot be framed.
+void HttpTestServer::refuse(QTcpSocket *socket, const Request &request, int status,
+                            const QByteArray &reason)
+{
+    Connection &connection = connections[socket];
+    connection.buffer.clear();
+    connection.buffer.squeeze();
+    connection.answering = true;
+    connection.refused = true;
+    Response response(status, reason, "text/plain");
+    response.headers << Header("Connection", "close");
+    answer(socket, request, response);
+    socket->disconnectFromHost();
 }
 
 HttpTestServer::Response HttpTestServer::responseFor(const Request &request) const

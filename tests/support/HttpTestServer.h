@@ -15,8 +15,14 @@ class QTcpSocket;
 // A small HTTP/1.1 server on 127.0.0.1 for tests of network code (and for the loopback stand-in
 // of the outside services, tools/standin, which links it without Qt Test). It runs in the test's own
 // event loop (no thread), listens on a free port, answers from a route table and logs every
-// request it has read completely (body read to its Content-Length; chunked request bodies are
-// not understood). Requests on one connection are answered in order.
+// request it has read completely (body read to its Content-Length, none without one).
+// Requests on one connection are answered in order.
+//
+// Anyone on the machine can reach the port, so a request is read within bounds: a head larger
+// than MaxHeaderBytes or a body announced larger than MaxBodyBytes is answered 413, a body
+// length that is negative or not a number, or a body sent in chunks (Transfer-Encoding, not
+// understood here), 400; either answer closes the connection. While a request is being answered, the requests behind
+// it wait in the socket, whose buffer is capped too.
 //
 // Responses can be made to misbehave: answer late, never answer, drop the connection in the
 // middle of the body, stream a body without a length and end it by closing, stop after the
@@ -68,6 +74,9 @@ public:
 
     using Handler = std::function<Response(const Request &)>;
 
+    static constexpr int MaxHeaderBytes = 64 * 1024;
+    static constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
+
     explicit HttpTestServer(QObject *parent = nullptr);
     ~HttpTestServer() override;
 
@@ -108,11 +117,16 @@ private:
     struct Connection
     {
         QByteArray buffer;
-        bool answering = false; // a request is being answered; later ones wait in the buffer
+        bool answering = false; // a request is being answered; later ones wait in the socket
+        bool refused = false;   // answered 400 or 413 and closing; what still comes is dropped
     };
 
     void acceptConnections();
     void readFrom(QTcpSocket *socket);
+    // Reads the next whole request off the buffer into *request; false while it is incomplete
+    // or after it was refused.
+    bool takeRequest(QTcpSocket *socket, Request *request);
+    void refuse(QTcpSocket *socket, const Request &request, int status, const QByteArray &reason);
     Response responseFor(const Request &request) const;
     void answer(QTcpSocket *socket, const Request &request, const Response &response);
     void streamChunks(QTcpSocket *socket, QByteArray rest, int chunkSize, int intervalMs);
