@@ -75,7 +75,7 @@ private:
         QNetworkReply *reply = browser.get(QNetworkRequest(callback));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(20000));
-        QVERIFY(reply->readAll().contains("Login confirmed"));
+        QVERIFY(QString::fromUtf8(reply->readAll()).contains(QStringLiteral("已确认登录")));
         reply->deleteLater();
     }
 
@@ -144,6 +144,8 @@ private slots:
         QTest::newRow("10 characters") << "1380000000" << Response(0) << "请输入正确的11位手机号" << false << "获取验证码";
         QTest::newRow("12 characters") << "138000000001" << Response(0) << "请输入正确的11位手机号" << false << "获取验证码";
         QTest::newRow("spaces trimmed") << " 13800000000 " << Response(0) << "验证码发送成功" << true << "发送中...";
+        QTest::newRow("11 characters, not all digits")
+            << "1380000000a" << Response(0) << "手机号须为11位数字" << true << "获取验证码";
         QTest::newRow("server text, shown as text")
             << "13800000000" << Response(400, R"({"code":10010,"error":"<b>too often</b>"})")
             << "<b>too often</b>" << true << "获取验证码";
@@ -170,7 +172,7 @@ private slots:
         QCOMPARE(button->isEnabled(), buttonText == QStringLiteral("获取验证码"));
         if (sent) {
             const auto body = QJsonDocument::fromJson(standin->server().requests().last().body).object();
-            QCOMPARE(body.value("mobilePhoneNumber").toString(), QStringLiteral("13800000000"));
+            QCOMPARE(body.value("mobilePhoneNumber").toString(), phone.trimmed());
         }
     }
 

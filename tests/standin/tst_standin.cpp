@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 // The stand-in's own frame: routing, the backend key check and the services.ini it writes.
@@ -36,6 +37,12 @@ private:
         Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return answer;
+    }
+
+    // The stand-in's texts that people read are in Chinese, like the program's own.
+    static bool isChinese(const QString &text)
+    {
+        return text.contains(QRegularExpression(QStringLiteral("\\p{Han}")));
     }
 
     QNetworkAccessManager network;
@@ -91,7 +98,7 @@ private slots:
         if (status == 200)
             QCOMPARE(answer.body, body);
         else
-            QVERIFY(QJsonDocument::fromJson(answer.body).object().contains("error"));
+            QVERIFY(isChinese(QJsonDocument::fromJson(answer.body).object().value("error").toString()));
     }
 
     void writesAMarkedOwnerOnlyServicesIni()

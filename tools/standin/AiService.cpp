@@ -37,12 +37,12 @@ void installAi(Standin &standin)
     standin.route("POST", "/ai/chat/completions", [key](const Standin::Request &request) {
         if (request.header("Authorization") != "Bearer " + key) {
             return Standin::json(401, QJsonObject{{QStringLiteral("error"),
-                                                   QJsonObject{{QStringLiteral("message"), QStringLiteral("invalid api key")},
+                                                   QJsonObject{{QStringLiteral("message"), QStringLiteral("API密钥无效")},
                                                                {QStringLiteral("type"), QStringLiteral("authentication_error")}}}});
         }
         if (!Standin::bodyObject(request).value(QStringLiteral("messages")).isArray()) {
             return Standin::json(400, QJsonObject{{QStringLiteral("error"),
-                                                   QJsonObject{{QStringLiteral("message"), QStringLiteral("messages missing")},
+                                                   QJsonObject{{QStringLiteral("message"), QStringLiteral("请求缺少 messages")},
                                                                {QStringLiteral("type"), QStringLiteral("invalid_request_error")}}}});
         }
         Standin::say(QStringLiteral("AI: answered a diagnosis request with the fixed sample report (not an analysis)."));

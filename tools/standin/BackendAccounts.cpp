@@ -51,7 +51,7 @@ QString findUser(const Accounts &accounts, const QString &field, const QString &
 Standin::Response html(const QString &body)
 {
     const QString page = QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Trevano stand-in</title></head>"
+        "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>Trevano 本地替身服务</title></head>"
         "<body style=\"font-family:sans-serif;max-width:28em;margin:3em auto\">%1</body></html>").arg(body);
     return Standin::Response(200, page.toUtf8(), "text/html; charset=utf-8");
 }
@@ -62,7 +62,7 @@ void installSms(Standin &standin, const std::shared_ptr<Accounts> &accounts)
         const QString phone = Standin::bodyObject(request).value(QStringLiteral("mobilePhoneNumber")).toString();
         static const QRegularExpression elevenDigits(QStringLiteral("^\\d{11}$"));
         if (!elevenDigits.match(phone).hasMatch())
-            return Standin::backendError(400, 301, QStringLiteral("mobilePhoneNumber must be 11 digits"));
+            return Standin::backendError(400, 301, QStringLiteral("手机号须为11位数字"));
         const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
         accounts->smsCodes.insert(phone, code);
         Standin::say(QStringLiteral("SMS code for %1: %2").arg(phone, code));
@@ -78,7 +78,7 @@ void installUsers(Standin &standin, const std::shared_ptr<Accounts> &accounts)
         const QString phone = body.value(QStringLiteral("mobilePhoneNumber")).toString();
         const QString code = body.value(QStringLiteral("smsCode")).toString();
         if (phone.isEmpty() || code.isEmpty() || accounts->smsCodes.value(phone) != code)
-            return Standin::backendError(400, 207, QStringLiteral("code error"));
+            return Standin::backendError(400, 207, QStringLiteral("验证码错误"));
         QString id = findUser(*accounts, QStringLiteral("mobilePhoneNumber"), phone);
         const bool created = id.isEmpty();
         if (created) {
@@ -97,7 +97,7 @@ void installUsers(Standin &standin, const std::shared_ptr<Accounts> &accounts)
         const QString id = Standin::pathTail(request, "/1/users/");
         const QString owner = accounts->sessions.value(QString::fromUtf8(request.header("X-Bmob-Session-Token")));
         if (owner.isEmpty() || owner != id)
-            return Standin::backendError(401, 209, QStringLiteral("invalid session token"));
+            return Standin::backendError(401, 209, QStringLiteral("登录已失效，请重新登录"));
         return Standin::json(200, publicRow(accounts->users.value(id)));
     });
 
@@ -105,7 +105,7 @@ void installUsers(Standin &standin, const std::shared_ptr<Accounts> &accounts)
         const QString id = Standin::pathTail(request, "/1/users/");
         const QString owner = accounts->sessions.value(QString::fromUtf8(request.header("X-Bmob-Session-Token")));
         if (owner.isEmpty() || owner != id)
-            return Standin::backendError(401, 209, QStringLiteral("invalid session token"));
+            return Standin::backendError(401, 209, QStringLiteral("登录已失效，请重新登录"));
         QJsonObject row = accounts->users.value(id);
         const QJsonObject changes = Standin::bodyObject(request);
         for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
@@ -138,7 +138,7 @@ void installUsers(Standin &standin, const std::shared_ptr<Accounts> &accounts)
             id = findUser(*accounts, QStringLiteral("mobilePhoneNumber"), name);
         if (id.isEmpty() || password.isEmpty()
             || accounts->users.value(id).value(QStringLiteral("password")).toString() != password)
-            return Standin::backendError(400, 101, QStringLiteral("username or password incorrect."));
+            return Standin::backendError(400, 101, QStringLiteral("用户名或密码错误"));
         return Standin::json(200, loggedIn(*accounts, id));
     });
 }
@@ -166,7 +166,7 @@ void installScenes(Standin &standin, const std::shared_ptr<Accounts> &accounts)
     });
     standin.backendRoutePrefix("DELETE", "/1/classes/AuthScene/", [accounts](const Standin::Request &request) {
         if (!accounts->scenes.remove(Standin::pathTail(request, "/1/classes/AuthScene/")))
-            return Standin::backendError(404, 101, QStringLiteral("object not found"));
+            return Standin::backendError(404, 101, QStringLiteral("找不到该记录"));
         return Standin::json(200, QJsonObject{{QStringLiteral("msg"), QStringLiteral("ok")}});
     });
 }
@@ -182,12 +182,12 @@ void installWechatPages(Standin &standin, const std::shared_ptr<Accounts> &accou
     standin.route("GET", "/connect/qrconnect", [](const Standin::Request &request) {
         const QString state = Standin::queryValue(request, QStringLiteral("state"));
         return html(QStringLiteral(
-            "<h2>Trevano stand-in: WeChat login</h2>"
-            "<p>This page stands in for WeChat's QR login. It is not WeChat.</p>"
+            "<h2>Trevano 本地替身服务：微信登录</h2>"
+            "<p>本页代替微信的扫码登录页，它不是微信。</p>"
             "<form method=\"get\" action=\"/wechat/callback\">"
             "<input type=\"hidden\" name=\"state\" value=\"%1\">"
-            "<p><label>WeChat user (open id): <input name=\"code\" value=\"standin-openid-1\"></label></p>"
-            "<p><button type=\"submit\">Confirm login</button></p></form>")
+            "<p><label>微信用户（open id）：<input name=\"code\" value=\"standin-openid-1\"></label></p>"
+            "<p><button type=\"submit\">确认登录</button></p></form>")
                         .arg(state.toHtmlEscaped()));
     });
 
@@ -200,10 +200,10 @@ void installWechatPages(Standin &standin, const std::shared_ptr<Accounts> &accou
                 row.insert(QStringLiteral("status"), QStringLiteral("success"));
                 row.insert(QStringLiteral("sessionToken"), openId);
                 Standin::say(QStringLiteral("WeChat login confirmed for scene %1").arg(state));
-                return html(QStringLiteral("<p>Login confirmed. Go back to Trevano.</p>"));
+                return html(QStringLiteral("<p>已确认登录，请回到 Trevano。</p>"));
             }
         }
-        return html(QStringLiteral("<p>No such login scene (it may have been used already).</p>"));
+        return html(QStringLiteral("<p>没有这个登录场景（它可能已经用过）。</p>"));
     });
 }
 

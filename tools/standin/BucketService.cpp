@@ -66,7 +66,7 @@ const BucketMarket &marketOf(Standin &standin, std::shared_ptr<BucketMarket> &ma
 Standin::Response marketResponse(const BucketMarket &market, bool withBody)
 {
     if (market.bytes.isEmpty())
-        return Standin::Response(500, "market file unavailable", "text/plain");
+        return Standin::text(500, QStringLiteral("行情文件暂不可用"));
     Standin::Response response(200, withBody ? market.bytes : QByteArray(), "application/octet-stream");
     response.headers << HttpTestServer::Header("Last-Modified", market.lastModified);
     if (!withBody)
@@ -93,13 +93,13 @@ void installBucket(Standin &standin)
         // One plain file name; anything that could leave the folder is refused.
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
             || name.startsWith(QLatin1Char('.')))
-            return Standin::Response(400, "bad object name", "text/plain");
+            return Standin::text(400, QStringLiteral("对象名称无效"));
         const QString folder = QDir(owner->stateDir()).filePath(QStringLiteral("bucket/FavorJson"));
         QDir().mkpath(folder);
         QSaveFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size()
             || !file.commit())
-            return Standin::Response(500, "cannot store", "text/plain");
+            return Standin::text(500, QStringLiteral("无法保存文件"));
         Standin::say(QStringLiteral("bucket: stored FavorJson/%1 (%2 bytes)").arg(name).arg(request.body.size()));
         return Standin::Response(200);
     });

@@ -108,7 +108,7 @@ Standin::Handler Standin::backendOnly(Handler handler) const
 {
     return [this, handler](const Request &request) {
         if (!isBackendAuthorised(request))
-            return backendError(401, 401, QStringLiteral("unauthorized"));
+            return backendError(401, 401, QStringLiteral("应用ID或REST API密钥无效"));
         return handler(request);
     };
 }
@@ -139,7 +139,7 @@ Standin::Response Standin::dispatch(const Request &request) const
     }
     if (best)
         return (*best)(request);
-    return backendError(404, 404, QStringLiteral("the stand-in has no route for %1 %2")
+    return backendError(404, 404, QStringLiteral("本地替身服务没有 %1 %2 这个接口")
                                       .arg(QString::fromLatin1(request.method),
                                            QString::fromLatin1(request.path)));
 }
@@ -195,6 +195,11 @@ Standin::Response Standin::json(int status, const QJsonValue &value)
     const QByteArray body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     return Response(status, body, "application/json; charset=utf-8");
+}
+
+Standin::Response Standin::text(int status, const QString &text)
+{
+    return Response(status, text.toUtf8(), "text/plain; charset=utf-8");
 }
 
 Standin::Response Standin::backendError(int status, int code, const QString &text)

@@ -77,8 +77,9 @@ public:
     // The last line said (tests read the SMS code from it).
     static QString lastSaid();
 
-    // Reply helpers.
+    // Reply helpers. Texts meant for people are in Chinese, as the program's own are.
     static Response json(int status, const QJsonValue &value);
+    static Response text(int status, const QString &text); // text/plain, UTF-8
     // The backend's failure form: {"code": code, "error": text}.
     static Response backendError(int status, int code, const QString &text);
     // The backend's list reply: 200 with {"results": rows}.
