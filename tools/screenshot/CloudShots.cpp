@@ -34,7 +34,7 @@ bool saveUpdateDialogs(QWidget &window, const SaveShot &save)
     info.versionCode = 104;
     info.versionName = QStringLiteral("v1.0.4");
     info.downloadUrl = QStringLiteral("http://127.0.0.1:%1/Trevano_Setup.exe").arg(silent.serverPort());
-    info.releaseNotes = QStringLiteral("1. 新增系统通知与消息中心\\n2. 回测实验室支持导出报告\\n"
+    info.releaseNotes = QStringLiteral("1. 新增系统通知与消息中心\\n2. 回测的交易明细可按任意列排序\\n"
                                        "3. 修复部分饰品名称显示不全的问题\\n4. 数据更新速度提升");
     UpdateDialog dialog(info, &window);
     if (!grabTo(dialog, window, save, QStringLiteral("20-update-dialog.png")))
@@ -61,7 +61,7 @@ bool saveMessageCentre(QWidget &window, const SaveShot &save)
         notice("sample01", QStringLiteral("数据更新时间调整"),
                QStringLiteral("行情文件每日 08:00 前更新完毕，更新期间下载可能较慢，请稍后重试。"), "2026-12-05"),
         notice("sample02", QStringLiteral("新增回测实验室"),
-               QStringLiteral("可在标题栏的“回测”中按囤货筛选的条件回放历史行情，查看收益曲线与交易明细。"), "2026-12-03"),
+               QStringLiteral("可在标题栏的“回测”中按吸筹信号分析的条件回放历史行情，查看逐笔交易与胜率、平均净收益等统计。"), "2026-12-03"),
         notice("sample03", QStringLiteral("系统维护通知"),
                QStringLiteral("服务器将于周六 02:00 至 04:00 维护，届时登录与通知暂不可用。"), "2026-12-01"),
     };

@@ -50,7 +50,7 @@ QJsonArray sampleNotices()
         QJsonObject{{QStringLiteral("objectId"), QStringLiteral("standinNt2")},
                     {QStringLiteral("title"), QStringLiteral("【示例】新增回测实验室")},
                     {QStringLiteral("content"),
-                     QStringLiteral("这是本地替身服务的示例通知：可在标题栏的“回测”中按囤货筛选的条件回放历史行情。")},
+                     QStringLiteral("这是本地替身服务的示例通知：可在标题栏的“回测”中按吸筹信号分析的条件回放历史行情。")},
                     {QStringLiteral("createdAt"), QStringLiteral("2026-12-05 10:00:00")},
                     {QStringLiteral("type"), 0},
                     {QStringLiteral("isActive"), true}},
