@@ -2,21 +2,25 @@
 # Shows the main window on a generated sample market under Xvfb and saves what it shows:
 #   00-program.png            the screen after starting build/trevano itself (against the
 #                             loopback stand-in: the login dialog);
-#   01-first-analysis.png     the main window after start-up and its first analysis;
+#   01-first-analysis.png     the main window after a first start against an in-process
+#                             stand-in (a market file to download, two unread notices) and
+#                             its first analysis;
 #   02-filtered-analysis.png  after choosing a category, a wear filter and another analysis
 #                             (weapons, field-tested, three red days in a row) and running it;
 #   03-selected-item.png      the same with the first result selected;
 #   06-ai-diagnosis.png       the AI diagnosis of that item, with a made-up sample report;
 #   07-param-dialog.png       the parameter preset dialog on its accumulation page;
 #   08-help.png               the help window showing the accumulation screener;
-#   20-update-dialog.png, 21-update-download.png  the update dialog offering a sample version,
-#                             and the same while downloading it;
+#   20-update-dialog.png, 21-update-refused.png  the update dialog offering the stand-in's
+#                             sample version, and refusing its unsigned installer;
 #   22-message-centre.png     the message centre with three sample notices, one of them read;
 #   10-market-download.png    "数据更新" pressed: a newer market file coming in, at 42 %;
 #   30-login-phone.png, 31-login-wechat.png, 32-user-centre.png  the login dialog's phone
 #                             page with a code sent, its WeChat page, and the user centre;
-#   09-backtest.png           the backtest window after a half-year run over those items
-#                             (take profit, stop loss and trailing stop on), a trade selected;
+#   09-backtest.png           the backtest window at the size it opens with, after a half-year
+#                             run over those items (take profit, stop loss and trailing stop
+#                             on), a trade selected; 09-backtest-wide.png the same widened to
+#                             show every column;
 #   04-chart.png, 05-ma-settings.png  the K-line chart of a generated item in its own
 #                             1100 x 750 window (crosshair on a bar) and its settings dialog.
 #   01..03-*-1300x800.png, 11..15-*-1300x800.png and the same for 1200x800: the first three

@@ -4,10 +4,10 @@
 #include "account/UserInfoDialog.h"
 #include "data/ServiceSettings.h"
 #include "tests/support/Child.h"
+#include "tools/screenshot/ServicesIniSwap.h"
 #include "tools/standin/Standin.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,40 +24,6 @@ class PageSink : public QObject
 
 public slots:
     void open(const QUrl &) {}
-};
-
-// services.ini points at the stand-in while it lives, and is put back as it was after.
-class ServicesIniSwap
-{
-public:
-    explicit ServicesIniSwap(const Standin &standin)
-        : path(ServiceSettings::defaultFilePath())
-    {
-        QFile file(path);
-        hadFile = file.open(QIODevice::ReadOnly);
-        if (hadFile)
-            saved = file.readAll();
-        ok = standin.writeServicesIni(path);
-    }
-
-    ~ServicesIniSwap()
-    {
-        QFile::remove(path);
-        if (!hadFile)
-            return;
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(saved);
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-    }
-
-    bool ok = false;
-
-private:
-    QString path;
-    QByteArray saved;
-    bool hadFile = false;
 };
 
 bool messageBecomes(LoginDialog &dialog, const QString &text)

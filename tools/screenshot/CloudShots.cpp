@@ -4,11 +4,13 @@
 #include "cloud/UpdateDialog.h"
 #include "cloud/UpdateManager.h"
 
-#include <QHostAddress>
+#include "tools/screenshot/ServicesIniSwap.h"
+
 #include <QPushButton>
-#include <QTcpServer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 namespace {
 
@@ -23,26 +25,39 @@ bool grabTo(QWidget &dialog, QWidget &window, const SaveShot &save, const QStrin
 
 bool saveUpdateDialogs(QWidget &window, const SaveShot &save)
 {
-    // A server that takes the download request and never answers keeps the dialog downloading.
-    QTcpServer silent;
-    if (!silent.listen(QHostAddress::LocalHost))
+    // The stand-in as `TREVANO_STANDIN_UPDATE=optional bash scripts/run.sh` starts it: the
+    // offer and the installer are what a user of the stand-in gets.
+    qputenv("TREVANO_STANDIN_UPDATE", "optional");
+    Standin standin;
+    const bool listening = standin.listen();
+    if (listening)
+        standin.installServices();
+    qunsetenv("TREVANO_STANDIN_UPDATE");
+    const ServicesIniSwap swap(standin);
+    if (!listening || !swap.ok)
         return false;
-    static QTemporaryDir downloads; // the partial download is removed when the program ends
-    UpdateManager::instance()->setDownloadFolder(downloads.path());
+    static QTemporaryDir downloads; // what the download leaves goes when the program ends
+    UpdateManager *manager = UpdateManager::instance();
+    manager->setDownloadFolder(downloads.path());
 
-    VersionInfo info;
-    info.versionCode = 104;
-    info.versionName = QStringLiteral("v1.0.4");
-    info.downloadUrl = QStringLiteral("http://127.0.0.1:%1/Trevano_Setup.exe").arg(silent.serverPort());
-    info.releaseNotes = QStringLiteral("1. 新增系统通知与消息中心\\n2. 回测的交易明细可按任意列排序\\n"
-                                       "3. 修复部分饰品名称显示不全的问题\\n4. 数据更新速度提升");
-    UpdateDialog dialog(info, &window);
+    QSignalSpy offered(manager, &UpdateManager::updateAvailable);
+    manager->checkForUpdate();
+    if (!offered.wait(10000)) {
+        QTextStream(stderr) << "trevano-screenshot: the stand-in offered no update\n";
+        return false;
+    }
+    UpdateDialog dialog(offered.first().first().value<VersionInfo>(), &window);
     if (!grabTo(dialog, window, save, QStringLiteral("20-update-dialog.png")))
         return false;
 
+    // The sample installer is not signed: the dialog says it was refused and removed.
+    QSignalSpy failed(manager, &UpdateManager::downloadError);
     dialog.findChild<QPushButton *>(QStringLiteral("btnUpdate"))->click();
-    emit UpdateManager::instance()->downloadProgress(5242880, 20971520);
-    const bool saved = grabTo(dialog, window, save, QStringLiteral("21-update-download.png"));
+    if (!failed.wait(30000)) {
+        QTextStream(stderr) << "trevano-screenshot: the unsigned sample installer was not refused\n";
+        return false;
+    }
+    const bool saved = grabTo(dialog, window, save, QStringLiteral("21-update-refused.png"));
     dialog.hide();
     return saved;
 }

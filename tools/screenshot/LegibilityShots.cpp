@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTableWidget>
 #include <QTest>
 
@@ -60,6 +62,20 @@ void typeSearch(QLineEdit *box, const QString &text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+// The window with `popup` drawn where it shows on the screen, as the user sees the two.
+bool saveOver(QWidget &window, QWidget &popup, const SaveShot &save, const QString &file)
+{
+    QPixmap picture = window.grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(popup.mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()), popup.grab());
+    }
+    QLabel shown; // the save callback takes a widget
+    shown.setPixmap(picture);
+    shown.resize(picture.size());
+    return save(shown, file);
+}
+
 } // namespace
 
 bool saveLegibilityShots(QWidget &window, const SaveShot &save)
@@ -91,7 +107,7 @@ bool saveLegibilityShots(QWidget &window, const SaveShot &save)
     QTest::qWait(200);
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->inherits("SearchHistoryPopup")
-            && !save(*widget, QStringLiteral("13-search-history.png")))
+            && !saveOver(window, *widget, save, QStringLiteral("13-search-history.png")))
             return false;
     }
     window.setFocus();

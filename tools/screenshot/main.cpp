@@ -9,6 +9,7 @@
 #include "ui/ParamDialog.h"
 #include "tools/screenshot/CloudShots.h"
 #include "tools/screenshot/DownloadShot.h"
+#include "tools/screenshot/ServicesIniSwap.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,8 +39,8 @@
 //                            picture of the multiple field (left with Esc, nothing written);
 //   08-help.png             the help window ("帮助", reading xollint.dat in the working
 //                            folder) showing the accumulation screener;
-//   20-update-dialog.png, 21-update-download.png  the update dialog offering a sample version,
-//                            and downloading it;
+//   20-update-dialog.png, 21-update-refused.png  the update dialog offering the stand-in's
+//                            sample version, and refusing its unsigned installer;
 //   22-message-centre.png   the message centre with three sample notices, one of them read;
 //   10-market-download.png  "数据更新" pressed: a newer market file coming in, at 42 %;
 //   30-login-phone.png, 31-login-wechat.png, 32-user-centre.png  the login dialog's phone page
@@ -113,6 +114,20 @@ void closePopups()
         if (widget->isVisible() && widget->windowType() == Qt::Popup)
             widget->close();
     }
+}
+
+// Waits until the title bar shows what a first start shows: a market file to download and
+// the stand-in's two unread notices.
+bool showsFirstStart()
+{
+    auto *download = qobject_cast<QAbstractButton *>(widgetNamed(QStringLiteral("pbt_download")));
+    auto *notices = qobject_cast<QAbstractButton *>(widgetNamed(QStringLiteral("pbt_sysmessage")));
+    const bool shown = download && notices && QTest::qWaitFor([download, notices] {
+        return download->text() == QStringLiteral("点击更新数据") && notices->text() == QStringLiteral("通知 (2)");
+    }, 10000);
+    if (!shown)
+        err() << "trevano-screenshot: the title bar never showed a first start\n";
+    return shown;
 }
 
 // Lets pending layouts, paints and timers settle before a picture is taken.
@@ -227,8 +242,6 @@ bool saveBacktest(MainWindow &window, const QDir &dir)
         err() << "trevano-screenshot: the backtest window did not open\n";
         return false;
     }
-    // Wide enough for every column of the trade table.
-    backtest->resize(1780, 900);
     backtest->move(window.geometry().topLeft() + QPoint(30, 30));
     for (const char *rule : {"chkTakeProfit", "chkStopLoss", "chkTrailingStop"})
         backtest->findChild<QCheckBox *>(QString::fromLatin1(rule))->setChecked(true);
@@ -240,7 +253,11 @@ bool saveBacktest(MainWindow &window, const QDir &dir)
         return false;
     }
     trades->selectRow(0);
-    return save(*backtest, dir, QStringLiteral("09-backtest.png"));
+    // At the size it opens with, then wide enough for every column of the trade table.
+    if (!save(*backtest, dir, QStringLiteral("09-backtest.png")))
+        return false;
+    backtest->resize(1780, 900);
+    return save(*backtest, dir, QStringLiteral("09-backtest-wide.png"));
 }
 
 } // namespace
@@ -270,6 +287,20 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // A first start against the loopback stand-in, as scripts/run.sh makes it: no market file
+    // downloaded yet, two unread notices.
+    Standin standin;
+    if (!standin.listen()) {
+        err() << "trevano-screenshot: the stand-in cannot listen on loopback\n";
+        return 1;
+    }
+    standin.installServices();
+    const ServicesIniSwap services(standin);
+    if (!services.ok) {
+        err() << "trevano-screenshot: cannot write services.ini\n";
+        return 1;
+    }
+
     MainWindow window;
     window.resize(windowSize);
     window.move(20, 20);
@@ -278,6 +309,8 @@ int main(int argc, char *argv[])
         err() << "trevano-screenshot: the window was never shown\n";
         return 1;
     }
+    if (!showsFirstStart())
+        return 1;
     if (!save(window, outDir, QStringLiteral("01-first-analysis.png")))
         return 1;
 
