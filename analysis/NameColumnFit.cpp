@@ -54,6 +54,8 @@ NameColumnFit::NameColumnFit(QTableView *view)
             });
     header->installEventFilter(this);
     table->viewport()->installEventFilter(this);
+    watchedHeader = header;
+    watchedViewport = table->viewport();
 }
 
 void NameColumnFit::setFiguresFollowContents(bool followContents)
@@ -134,10 +136,12 @@ void NameColumnFit::onSectionResized(int section, int, int newSize)
 
 bool NameColumnFit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == table->horizontalHeader()) {
+    // Compared with the pointers kept at the start: while the table is being destroyed its
+    // header and viewport still get events, but the table is no longer a QTableView to ask.
+    if (watched == watchedHeader) {
         if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
             fitHeaderHints();
-    } else if (watched == table->viewport()) {
+    } else if (watched == watchedViewport) {
         if (event->type() == QEvent::Resize && table->viewport()->width() != lastViewportWidth) {
             lastViewportWidth = table->viewport()->width();
             scheduleFit();

@@ -55,6 +55,8 @@ private:
     bool showWholeName(const QHelpEvent *event);
 
     QTableView *table;
+    const QObject *watchedHeader = nullptr;
+    const QObject *watchedViewport = nullptr;
     QTimer *pendingFit;
     int name = -1;
     bool follow = true;
