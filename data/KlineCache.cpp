@@ -295,8 +295,8 @@ constexpr qint64 batchBytes = 4 * 1024 * 1024; // two of them: small beside the 
 constexpr int fixedRecordSize = int(minimumRecordSize);
 constexpr int offsetRecordSize = fixedRecordSize + 4;
 
-// A record's size on disk with this time spec; 0 for the specs the quick path leaves to the
-// plain reader.
+// A record's size on disk with this kind of date-time (Qt::TimeSpec); 0 for the kinds the
+// quick path leaves to the plain reader.
 int recordSizeOf(qint8 timeSpec)
 {
     switch (timeSpec) {
