@@ -8,7 +8,9 @@
 #define exprtk_disable_string_capabilities
 #include <exprtk.hpp>
 
+#include <cmath>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,6 +146,53 @@ bool isBadVectorSize(const Parser &parser)
     return false;
 }
 
+// The texts between the brackets of the vectors a formula declares ("var w[<size>]"), in the
+// order they appear, so a declaration inside another one's size comes after it.
+std::vector<std::string> declaredSizes(const std::string &formula)
+{
+    using Token = exprtk::lexer::token;
+    std::vector<std::string> sizes;
+    exprtk::lexer::generator lexer;
+    if (!lexer.process(formula))
+        return sizes; // the parser reports what does not scan
+    for (std::size_t i = 0; i + 2 < lexer.size(); ++i) {
+        if (lexer[i].type != Token::e_symbol || !exprtk::details::imatch(lexer[i].value, "var")
+            || lexer[i + 1].type != Token::e_symbol || lexer[i + 2].type != Token::e_lsqrbracket)
+            continue;
+        int depth = 0;
+        for (std::size_t j = i + 2; j < lexer.size(); ++j) {
+            if (lexer[j].type == Token::e_lsqrbracket) {
+                ++depth;
+            } else if (lexer[j].type == Token::e_rsqrbracket && --depth == 0) {
+                const std::size_t begin = lexer[i + 2].position + 1;
+                sizes.push_back(formula.substr(begin, lexer[j].position - begin));
+                break;
+            }
+        }
+    }
+    return sizes;
+}
+
+// The engine turns a declared size into an integer before it checks the range, which is
+// undefined for an infinite, NaN or huge size; such a size, as the formula's text fixes it, is
+// refused here instead. A size that is not a number fixed by the text is left to the engine,
+// which refuses it before any conversion.
+bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string &formula)
+{
+    const std::vector<std::string> sizes = declaredSizes(formula);
+    // Innermost first: a size is compiled only once the sizes declared inside it were checked.
+    for (auto size = sizes.crbegin(); size != sizes.crend(); ++size) {
+        Expression expression;
+        expression.register_symbol_table(symbols);
+        if (!parser.compile(*size, expression) || !exprtk::expression_helper<double>::is_literal(expression))
+            continue;
+        const double value = expression.value();
+        if (!(value >= 1.0 && value <= FormulaEvaluator::maxVectorSize && value == std::floor(value)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct FormulaEvaluator::Private
@@ -193,9 +242,12 @@ int FormulaEvaluator::compile(const QString &formula, CompileError *error)
         d->compileBudget.reset();
         d->timeBudget.start();
         try {
+            const std::string text = formula.toStdString();
             Expression expression;
             expression.register_symbol_table(d->symbols);
-            if (d->parser.compile(formula.toStdString(), expression)) {
+            if (hasBadDeclaredSize(d->parser, d->symbols, text)) {
+                reason = CompileError::BadVectorSize;
+            } else if (d->parser.compile(text, expression)) {
                 d->expressions.push_back(expression);
                 handle = int(d->expressions.size()) - 1;
                 reason = CompileError::None;

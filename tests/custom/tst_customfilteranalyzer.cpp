@@ -332,6 +332,15 @@ private slots:
         QTest::newRow("index outside its vector")
             << QList<FilterCondition>{formula(outside)}
             << QStringLiteral("公式访问的数组下标越界，已停止筛选: \n\"%1\"").arg(outside);
+        // A negative index, converted to an unsigned one by the engine and then refused.
+        const QString negative = QStringLiteral("var w[3] := {1, 2, 3}; w[-C] > 0");
+        QTest::newRow("negative index")
+            << QList<FilterCondition>{formula(negative)}
+            << QStringLiteral("公式访问的数组下标越界，已停止筛选: \n\"%1\"").arg(negative);
+        const QString hugeConstant = QStringLiteral("var w[3]; w[1e30] > 0");
+        QTest::newRow("huge constant index")
+            << QList<FilterCondition>{formula(hugeConstant)}
+            << QStringLiteral("公式语法错误，请检查变量名或符号: \n\"%1\"").arg(hugeConstant);
 
         // Strings are no part of a formula: none of these reaches the engine's unchecked
         // string ranges, whose bounds computed from V once wrote into foreign memory.
@@ -352,7 +361,13 @@ private slots:
                                  "var w[200000000]; w[0] + C > 0",
                                  "var w[10000000] := [1]; sum(w) > 0",
                                  "var w[100000]; for (var i := 0; i < 99999; i += 1) { w += 1 }; w[0] > 0",
-                                 "var w[0]; C > 0"}) {
+                                 "var w[0]; C > 0",
+                                 // No integer: these never reach the engine's conversions.
+                                 "var w[inf]; C > 0",
+                                 "var w[1e30]; C > 0",
+                                 "var w[0/0]; C > 0",
+                                 "var w[2.5]; C > 0",
+                                 "var w[2 * (var q[inf]; 3)]; C > 0"}) {
             QTest::addRow("vector: %s", text) << QList<FilterCondition>{formula(text)}
                                               << vectorSize.arg(QString::fromUtf8(text));
         }
