@@ -64,8 +64,8 @@ void AccumulationAnalyzer::analyze()
 void AccumulationAnalyzer::setupTable()
 {
     table.setup({QStringLiteral("排序"), QStringLiteral("饰品ID"), QStringLiteral("饰品名称"),
-                 QStringLiteral("当前价格"), QStringLiteral("当天成交量"), QStringLiteral("平均倍数"),
-                 QStringLiteral("涨跌幅"), QStringLiteral("区间涨跌幅")});
+                 QStringLiteral("当前\n价格"), QStringLiteral("当天\n成交量"), QStringLiteral("平均\n倍数"),
+                 QStringLiteral("涨跌幅"), QStringLiteral("区间\n涨跌幅")});
 }
 
 void AccumulationAnalyzer::fillTable()

@@ -105,8 +105,8 @@ void AdvantageKlineAnalyzer::analyze()
 void AdvantageKlineAnalyzer::setupTable()
 {
     table.setup({QStringLiteral("排序"), QStringLiteral("饰品ID"), QStringLiteral("饰品名称"),
-                 QStringLiteral("起始价格"), QStringLiteral("结束价格"), QStringLiteral("区间涨幅"),
-                 QStringLiteral("日均成交量")});
+                 QStringLiteral("起始\n价格"), QStringLiteral("结束\n价格"), QStringLiteral("区间\n涨幅"),
+                 QStringLiteral("日均\n成交量")});
 }
 
 void AdvantageKlineAnalyzer::fillTable()

@@ -31,7 +31,9 @@ public:
 
     // Column labels and the options every result table has; sorted by column 0 (during a run:
     // at its end), column 1 (the item id) hidden, the name column fitted into the room the
-    // figures leave (NameColumnFit). Nothing happens while no table is set.
+    // figures leave (NameColumnFit). Nothing happens while no table is set. A table with many
+    // figure columns breaks its longer labels into two lines ("日均\n成交量"), between words,
+    // so that the figures rather than their titles set the columns' widths.
     void setup(const QStringList &headers);
 
     // Start of a run: sorting off, no rows, no sort indicator.

@@ -235,11 +235,11 @@ VolumeAnomalyAnalyzer::VolumeStats VolumeAnomalyAnalyzer::volumeStats(const KLin
 void VolumeAnomalyAnalyzer::setupTable()
 {
     resultTable.setup({QStringLiteral("排序"), QStringLiteral("饰品ID"), QStringLiteral("饰品名称"),
-                       QStringLiteral("当前价格"), QStringLiteral("异常日期"),
-                       QStringLiteral("距今天数"), QStringLiteral("异常日成交量"),
-                       QStringLiteral("成交量倍数"), QStringLiteral("异常等级"),
-                       QStringLiteral("当日涨幅"), QStringLiteral("当日振幅"),
-                       QStringLiteral("分析周期"), QStringLiteral("周期内异常数")});
+                       QStringLiteral("当前\n价格"), QStringLiteral("异常\n日期"),
+                       QStringLiteral("距今\n天数"), QStringLiteral("异常日\n成交量"),
+                       QStringLiteral("成交量\n倍数"), QStringLiteral("异常\n等级"),
+                       QStringLiteral("当日\n涨幅"), QStringLiteral("当日\n振幅"),
+                       QStringLiteral("分析\n周期"), QStringLiteral("周期内\n异常数")});
 }
 
 void VolumeAnomalyAnalyzer::fillTable()

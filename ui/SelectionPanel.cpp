@@ -317,10 +317,11 @@ void SelectionPanel::showFavorites()
     QTableWidget *table = ui->tableWidget;
     table->clear();
     table->setSortingEnabled(false);
+    // Two-line labels, as in the screeners' tables with many figures.
     const QStringList headers = {QStringLiteral("序号"),   QStringLiteral("ID"),
                                  QStringLiteral("名称"),   QStringLiteral("收藏价"),
-                                 QStringLiteral("当前价"), QStringLiteral("涨跌幅(百分比)"),
-                                 QStringLiteral("涨跌比"), QStringLiteral("收藏时间")};
+                                 QStringLiteral("当前价"), QStringLiteral("涨跌幅\n(百分比)"),
+                                 QStringLiteral("涨跌比"), QStringLiteral("收藏\n时间")};
     table->setColumnCount(headers.size());
     table->setHorizontalHeaderLabels(headers);
     table->setRowCount(0);

@@ -64,8 +64,8 @@ void TestAccumulationAnalyzer::goldenRow()
     run(1);
     QCOMPARE(analyzer->name(), QStringLiteral("吸筹信号分析器 (对数收益率版)"));
     QCOMPARE(analyzer->description(), QStringLiteral("基于华尔街标准对数模型，检测极小波动率下的放量吸筹信号"));
-    QCOMPARE(headers(&table), QStringList({"排序", "饰品ID", "饰品名称", "当前价格", "当天成交量",
-                                           "平均倍数", "涨跌幅", "区间涨跌幅"}));
+    QCOMPARE(headers(&table), QStringList({"排序", "饰品ID", "饰品名称", "当前\n价格", "当天\n成交量",
+                                           "平均\n倍数", "涨跌幅", "区间\n涨跌幅"}));
     QCOMPARE(rowTexts(&table, 0), QStringList({"1", "1001", "AK-47 | 红线 (久经沙场)", "10.20", "300",
                                                "3.00", "1.98%", "9.53%"}));
     verifyFinishedTable(5, Qt::DescendingOrder);

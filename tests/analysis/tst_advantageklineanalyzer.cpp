@@ -60,7 +60,7 @@ void TestAdvantageKlineAnalyzer::goldenRow()
     QCOMPARE(analyzer->description(),
              QStringLiteral("从选定日期开始，向前连续 n 天红K，满足条件并计算区间涨幅。"));
     QCOMPARE(headers(&table),
-             QStringList({"排序", "饰品ID", "饰品名称", "起始价格", "结束价格", "区间涨幅", "日均成交量"}));
+             QStringList({"排序", "饰品ID", "饰品名称", "起始\n价格", "结束\n价格", "区间\n涨幅", "日均\n成交量"}));
     QCOMPARE(rowTexts(&table, 0),
              QStringList({"1", "1001", "AK-47 | 红线 (久经沙场)", "10.00", "13.00", "30.00%", "100"}));
     verifyFinishedTable(5, Qt::DescendingOrder);

@@ -79,8 +79,8 @@ void TestVolumeAnomalyAnalyzer::goldenRow()
     QCOMPARE(analyzer->name(), QStringLiteral("成交量异动分析器"));
     QCOMPARE(analyzer->description(), QStringLiteral("分析最近7天内成交量异常放大的交易日，找出所有异常日"));
     QCOMPARE(headers(&table),
-             QStringList({"排序", "饰品ID", "饰品名称", "当前价格", "异常日期", "距今天数", "异常日成交量",
-                          "成交量倍数", "异常等级", "当日涨幅", "当日振幅", "分析周期", "周期内异常数"}));
+             QStringList({"排序", "饰品ID", "饰品名称", "当前\n价格", "异常\n日期", "距今\n天数", "异常日\n成交量",
+                          "成交量\n倍数", "异常\n等级", "当日\n涨幅", "当日\n振幅", "分析\n周期", "周期内\n异常数"}));
     QCOMPARE(rowTexts(&table, 0),
              QStringList({"1", "1001", "AK-47 | 红线 (久经沙场)", "12.34", "2026-03-08", "2", "560", "3.50",
                           "中", "12.50%", "12.50%", "7天", "1"}));

@@ -401,8 +401,9 @@ private:
     }
 
     // Sorting by `section` would draw an arrow there: the arrow lies right of the section's
-    // text, both inside the section. Drawn as the header draws a section, once without the
-    // arrow (its dark pixels are the text) and once with it (what changes is the arrow).
+    // text, both inside the section, every line of the text whole. Drawn as the header draws a
+    // section, once without the arrow (its dark pixels are the text) and once with it (what
+    // changes is the arrow).
     static bool arrowBesideText(QHeaderView *header, int section, QString *why)
     {
         const auto draw = [header, section](QStyleOptionHeader::SortIndicator indicator) {
@@ -434,11 +435,12 @@ private:
                     arrow |= QRect(x, y, 1, 1);
             }
         }
-        *why = QStringLiteral("header \"%1\", %2 wide: text x %3-%4, arrow x %5-%6")
+        *why = QStringLiteral("header \"%1\", %2 x %3: text x %4-%5 y %6-%7, arrow x %8-%9")
                    .arg(header->model()->headerData(section, Qt::Horizontal).toString())
-                   .arg(plain.width()).arg(text.left()).arg(text.right()).arg(arrow.left()).arg(arrow.right());
+                   .arg(plain.width()).arg(plain.height()).arg(text.left()).arg(text.right())
+                   .arg(text.top()).arg(text.bottom()).arg(arrow.left()).arg(arrow.right());
         return !text.isEmpty() && !arrow.isEmpty() && text.left() > 0 && arrow.left() > text.right()
-            && arrow.right() < plain.width() - 1;
+            && arrow.right() < plain.width() - 1 && text.top() > 0 && text.bottom() < plain.height() - 1;
     }
 
     // The first name of `table` that is cut shows whole in its tooltip.
@@ -563,8 +565,8 @@ private:
 private slots:
     // Where the figures of a table cannot all be shown beside a name of the least width, the
     // view scrolls sideways to them: the main window's table is about 500 px wide at its start
-    // size and about 650 px at 1600 x 1000, and the headers of ten volume-anomaly figures need
-    // more than 1000 px.
+    // size and about 650 px at 1600 x 1000; the volume anomaly's ten figure columns take about
+    // 610 px, the favorites' six about 420 px.
     void itemTablesKeepTheirFiguresWhole_data()
     {
         QTest::addColumn<QString>("view");
@@ -578,8 +580,8 @@ private slots:
             const char *view;
             bool wholeInViewAtStartSize;
             bool wholeInViewWhenLarge;
-        } views[] = {{"volume", true, true},      {"advantage", false, true}, {"accumulation", false, true},
-                     {"volumeanom", false, false}, {"search", true, true},    {"favorites", false, true}};
+        } views[] = {{"volume", true, true},      {"advantage", true, true}, {"accumulation", true, true},
+                     {"volumeanom", false, false}, {"search", true, true},   {"favorites", false, true}};
         for (const auto &row : views) {
             const QString view = QString::fromLatin1(row.view);
             QTest::addRow("%s at 1300x800", row.view) << view << start << start << row.wholeInViewAtStartSize;

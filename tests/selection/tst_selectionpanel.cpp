@@ -344,7 +344,7 @@ private slots:
         QStringList headers;
         for (int c = 0; c < 8; ++c)
             headers << table->horizontalHeaderItem(c)->text();
-        QCOMPARE(headers, QStringList({"序号", "ID", "名称", "收藏价", "当前价", "涨跌幅(百分比)", "涨跌比", "收藏时间"}));
+        QCOMPARE(headers, QStringList({"序号", "ID", "名称", "收藏价", "当前价", "涨跌幅\n(百分比)", "涨跌比", "收藏\n时间"}));
         QCOMPARE(table->rowCount(), 3); // 104 has no K-lines, 999 is not in the market
         QCOMPARE(messages, QList<Message>({{QStringLiteral("已显示收藏列表，共 3 条。"), 3}}));
         QCOMPARE(shown.count(), 1);
