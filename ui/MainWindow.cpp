@@ -296,8 +296,8 @@ void MainWindow::setupTitle()
 QString MainWindow::statusColor(int level)
 {
     switch (level) {
-    case 0:
-        return QStringLiteral("#e53935");
+    case 0: // the dialogs' error red, 5.6:1 on the status bar
+        return QStringLiteral("#C62828");
     case 1:
         return QStringLiteral("#fb8c00");
     case 2:

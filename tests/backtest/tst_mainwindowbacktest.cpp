@@ -127,7 +127,7 @@ private slots:
         QTRY_VERIFY(!backtest);
         const auto *status = window.findChild<QLabel *>(QStringLiteral("statusMessageLabel"));
         QCOMPARE(status->text(), QStringLiteral("回测设置无法保存到 config.ini"));
-        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#C62828;font-weight:bold;"));
     }
 };
 

@@ -128,7 +128,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("数据更新失败，请重试。"), 20000);
         QTest::qWait(2 * MarketDownloadController::ReloadDelayMs); // no reload follows
         QCOMPARE(catcher.boxes.size(), 0);
-        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#C62828;font-weight:bold;"));
         QCOMPARE(itemCount(window), QStringLiteral("10"));
         QCOMPARE(tableIds(window), idsBefore);
         QCOMPARE(readFixtureFile(MarketFixture::marketFilePath()), oldMarket);

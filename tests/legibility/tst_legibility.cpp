@@ -636,25 +636,33 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::newRow("login message") << QStringLiteral("login");
         QTest::newRow("update failure") << QStringLiteral("update");
+        QTest::newRow("main window status") << QStringLiteral("status");
     }
 
     void errorsReadAsErrors()
     {
         QFETCH(QString, window);
-        std::unique_ptr<QDialog> dialog;
+        std::unique_ptr<QWidget> shown;
         QLabel *line = nullptr;
-        if (window == QLatin1String("login")) {
-            dialog = std::make_unique<LoginDialog>();
-            dialog->show();
-            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-            dialog->findChild<QPushButton *>(QStringLiteral("sendCodeBtn"))->click(); // no number
-            line = dialog->findChild<QLabel *>(QStringLiteral("msgLabel"));
+        if (window == QLatin1String("status")) {
+            auto main = std::make_unique<MainWindow>();
+            main->show();
+            QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+            main->showStatusMessage(QStringLiteral("无法保存收藏"), 0, 60000);
+            line = main->findChild<QLabel *>(QStringLiteral("statusMessageLabel"));
+            shown = std::move(main);
+        } else if (window == QLatin1String("login")) {
+            shown = std::make_unique<LoginDialog>();
+            shown->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+            shown->findChild<QPushButton *>(QStringLiteral("sendCodeBtn"))->click(); // no number
+            line = shown->findChild<QLabel *>(QStringLiteral("msgLabel"));
             QCOMPARE(line->text(), QStringLiteral("请输入正确的11位手机号"));
         } else {
-            dialog = downloadingUpdateDialog();
-            QVERIFY(dialog);
+            shown = downloadingUpdateDialog();
+            QVERIFY(shown);
             emit UpdateManager::instance()->downloadError(QStringLiteral("网络连接超时"));
-            line = dialog->findChild<QLabel *>(QStringLiteral("progressLabel"));
+            line = shown->findChild<QLabel *>(QStringLiteral("progressLabel"));
         }
         QColor background;
         const QColor text = drawnTextColor(line, &background);

@@ -236,7 +236,7 @@ private slots:
         QVERIFY(!tableIds(window).isEmpty()); // the run itself goes on
         const auto *status = child<QLabel>(window, QStringLiteral("statusMessageLabel"));
         QCOMPARE(status->text(), QStringLiteral("筛选参数无法保存到 config.ini"));
-        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#C62828;font-weight:bold;"));
     }
 
     void failedReloadKeepsPreviousLoad_data()
@@ -269,7 +269,7 @@ private slots:
         window.loadData();
         const auto *status = child<QLabel>(window, QStringLiteral("statusMessageLabel"));
         QCOMPARE(status->text(), QStringLiteral("行情数据文件 kline_cache.bin 无法读取（缺失、损坏或版本不符）"));
-        QCOMPARE(status->styleSheet(), QStringLiteral("color:#e53935;font-weight:bold;"));
+        QCOMPARE(status->styleSheet(), QStringLiteral("color:#C62828;font-weight:bold;"));
 
         QCOMPARE(countOf(window, QStringLiteral("pbt_popup_all")), QStringLiteral("10"));
         QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QStringLiteral("1"));

@@ -48,7 +48,7 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("error") << 0 << "#e53935";
+        QTest::newRow("error") << 0 << "#C62828";
         QTest::newRow("warning") << 1 << "#fb8c00";
         QTest::newRow("success") << 2 << "#43a047";
         QTest::newRow("information") << 3 << "#1976d2";
