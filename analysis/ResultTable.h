@@ -31,8 +31,8 @@ public:
 
     // Column labels and the options every result table has; sorted by column 0 (during a run:
     // at its end), column 1 (the item id) hidden, the name column fitted into the room the
-    // figures leave (NameColumnFit). Nothing happens while no table is set. A table with many
-    // figure columns breaks its longer labels into two lines ("日均\n成交量"), between words,
+    // figures leave (NameColumnFit). Nothing happens while no table is set. Analyses with many
+    // figure columns pass their longer labels on two lines, broken between words ("日均\n成交量"),
     // so that the figures rather than their titles set the columns' widths.
     void setup(const QStringList &headers);
 
