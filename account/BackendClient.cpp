@@ -51,8 +51,7 @@ QNetworkRequest BackendClient::networkRequest(const BackendRequest &request) con
         out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     if (request.connectionClose())
         out.setRawHeader("Connection", "close");
-    const int silenceMs = request.silenceLimitMs();
-    ReplyLimits::limitSilence(&out, silenceMs > 0 ? silenceMs : ReplyLimits::current().backendSilenceMs);
+    ReplyLimits::prepare(&out);
     return out;
 }
 
@@ -84,7 +83,7 @@ QNetworkReply *BackendClient::send(const BackendRequest &request, QObject *conte
         reply = network->put(wire, request.bodyBytes());
     else
         reply = network->sendCustomRequest(wire, method, request.bodyBytes());
-    ReplyLimits::limitSize(reply);
+    ReplyLimits::limit(reply, request.timing().value_or(ReplyLimits::current().backend));
 
     connect(reply, &QNetworkReply::finished, this, [reply, guard, handler] {
         const BackendReply answer = readReply(reply);

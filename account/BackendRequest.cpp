@@ -120,9 +120,9 @@ BackendRequest &BackendRequest::setConnectionClose()
     return *this;
 }
 
-BackendRequest &BackendRequest::setSilenceLimit(int ms)
+BackendRequest &BackendRequest::setTiming(const ReplyLimits::Timing &timing)
 {
-    silenceMs = ms;
+    ownTiming = timing;
     return *this;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "account/ReplyLimits.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 // One request to the REST backend, described independently of the network: method, path under
 // backendBaseUrl, raw query, optional JSON body, optional session token. BackendClient turns it
@@ -53,9 +57,9 @@ public:
     BackendRequest &setSessionToken(const QString &token);
     // Asks for "Connection: close".
     BackendRequest &setConnectionClose();
-    // How long the server may stay silent before the request gives up; 0 (the default) means
-    // the backend's usual limit (ReplyLimits).
-    BackendRequest &setSilenceLimit(int ms);
+    // How long the server may stay silent, and the whole request may take, before it gives up;
+    // unset, the backend's usual limits (ReplyLimits).
+    BackendRequest &setTiming(const ReplyLimits::Timing &timing);
 
     // Compact JSON, then every byte outside A-Z a-z 0-9 - . _ ~ as "%XX".
     static QByteArray encodeWhere(const QJsonObject &where);
@@ -69,7 +73,7 @@ public:
     QByteArray bodyBytes() const;
     QString sessionToken() const { return token; }
     bool connectionClose() const { return closeConnection; }
-    int silenceLimitMs() const { return silenceMs; }
+    std::optional<ReplyLimits::Timing> timing() const { return ownTiming; }
     // Path and query as they follow backendBaseUrl ("/1/x?a=b").
     QString target() const;
 
@@ -81,5 +85,5 @@ private:
     bool withBody = false;
     QString token;
     bool closeConnection = false;
-    int silenceMs = 0;
+    std::optional<ReplyLimits::Timing> ownTiming;
 };

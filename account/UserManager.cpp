@@ -35,7 +35,7 @@ void UserManager::autoLogin(const QString &id, const QString &token)
     sessionToken = token;
     // Start-up waits only so long for this answer; the request gives up no later.
     const BackendRequest check = BackendRequest::currentUser(id, token)
-                                     .setSilenceLimit(ReplyLimits::current().sessionCheckSilenceMs);
+                                     .setTiming(ReplyLimits::current().sessionCheck);
     backend->send(check, this, [this, id, token](const BackendReply &reply) {
         // The session this check was made for may have been replaced while it ran.
         const bool current = userId == id && sessionToken == token;

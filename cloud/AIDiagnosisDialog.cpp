@@ -81,8 +81,9 @@ void AIDiagnosisDialog::sendDiagnosisRequest()
         return;
     }
     QNetworkRequest request = AIDiagnosisRequest::networkRequest(endpoint, apiKey);
-    ReplyLimits::limitSilence(&request, ReplyLimits::current().aiSilenceMs);
-    ReplyLimits::limitSize(network->post(request, AIDiagnosisRequest::body(klines, itemName, days)));
+    ReplyLimits::prepare(&request);
+    ReplyLimits::limit(network->post(request, AIDiagnosisRequest::body(klines, itemName, days)),
+                       ReplyLimits::current().ai);
 }
 
 void AIDiagnosisDialog::onAiReplyFinished(QNetworkReply *reply)

@@ -1,5 +1,6 @@
 #include "cloud/FavoritesUploader.h"
 
+#include "account/ReplyLimits.h"
 #include "cloud/TransferSlot.h"
 
 #include <QFile>
@@ -44,7 +45,11 @@ QNetworkReply *FavoritesUploader::uploadIfChanged(const QString &filePath)
     QNetworkRequest request(
         ServiceSettings::appendPath(bucket, QStringLiteral("/FavorJson/%1").arg(info.fileName())));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    ReplyLimits::prepare(&request);
     QNetworkReply *reply = network->put(request, body);
+    // The bucket's answer is read (and dropped) within the cap, and the upload ends within its
+    // limits, so a bucket that never answers cannot keep the transfer slot.
+    ReplyLimits::limit(reply, ReplyLimits::current().upload);
     transfer->occupy(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, modified] {
         const bool ok = reply->error() == QNetworkReply::NoError;

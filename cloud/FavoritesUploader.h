@@ -12,7 +12,8 @@ class TransferSlot;
 
 // Puts the favorites file on the bucket (PUT <bucketBaseUrl>/FavorJson/<file name>) when it has
 // changed since the last successful upload. Silent by design: a failed upload is simply tried
-// again at the next call.
+// again at the next call. The upload is bounded like a backend request (ReplyLimits): its
+// transfer slot is free again however the bucket behaves.
 class FavoritesUploader : public QObject
 {
     Q_OBJECT

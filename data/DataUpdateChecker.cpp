@@ -1,5 +1,7 @@
 #include "data/DataUpdateChecker.h"
 
+#include "data/ReplyGuard.h"
+
 #include "platform/ReplaceFile.h"
 
 #include <QFile>
@@ -84,9 +86,13 @@ void DataUpdateChecker::check(std::function<void(DataStatus)> done)
     }
 
     QNetworkRequest request(url_);
-    // A server that accepts the connection and never answers must not keep the check open.
-    request.setTransferTimeout(checkTimeoutMs);
+    ReplyGuard::prepare(&request);
     QNetworkReply *reply = network->head(request);
+    // A server that accepts the connection and never answers, or trickles its headers, must
+    // not keep the check open.
+    ReplyGuard::Limits limits;
+    limits.deadlineMs = checkTimeoutMs;
+    ReplyGuard::watch(reply, limits);
     // Freed also when this checker goes first and its handler below is disconnected.
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(reply, &QNetworkReply::finished, this, [reply, stamp, done] {

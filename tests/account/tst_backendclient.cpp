@@ -180,11 +180,7 @@ private slots:
         slow.chunkSize = cap / 4;
         slow.chunkIntervalMs = 100; // each pause shorter than the silence limit
         QTest::newRow("at the cap, slowly, without a length") << slow << true << QString();
-        // Qt unpacks a compressed body on its own; the cap holds for what it unpacks to.
-        Response bomb(200, qCompress(QByteArray(64 * cap, ' ')).mid(4)); // the zlib stream
-        bomb.headers << HttpTestServer::Header("Content-Encoding", "deflate");
-        QTest::newRow("small, but unpacks past the cap") << bomb << false
-                                                         << QStringLiteral("服务器的回复过大，已停止接收。");
+        // Packed bodies that unpack past the cap are among the shared rows.
         for (const UnboundedReplies::Row &row : UnboundedReplies::rows())
             QTest::newRow(row.name) << row.response << false << row.errorText;
     }

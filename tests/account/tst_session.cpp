@@ -74,7 +74,7 @@ private slots:
         // The check keeps its own short silence limit, not the backend's usual one: a wait on
         // that would outlast the spy's.
         ReplyLimits small = UnboundedReplies::small();
-        small.backendSilenceMs = 60000;
+        small.backend = {60000, 60000};
         const UnboundedReplies::ScopedLimits limits(small);
         server.route("GET", "/1/users/u1", response);
         UserManager *session = UserManager::instance();

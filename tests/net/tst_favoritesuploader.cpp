@@ -3,9 +3,12 @@
 #include "data/FavoriteManager.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UnboundedReplies.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(HttpTestServer::Response)
 
 class TestFavoritesUploader : public QObject
 {
@@ -109,6 +112,34 @@ private slots:
         favorites.addFavorite(QStringLiteral("2"), 2.0); // a toggle while the upload runs
         QVERIFY(finished.wait());
         QCOMPARE(server.requests().constFirst().body, sent);
+    }
+
+    // However the bucket answers, the upload ends within its limits, fails, and gives the
+    // transfer slot back for the market download.
+    void misbehavingBucketFreesTheSlot_data()
+    {
+        QTest::addColumn<HttpTestServer::Response>("response");
+        for (const UnboundedReplies::Row &row : UnboundedReplies::rows())
+            QTest::newRow(row.name) << row.response;
+    }
+
+    void misbehavingBucketFreesTheSlot()
+    {
+        QFETCH(HttpTestServer::Response, response);
+        const UnboundedReplies::ScopedLimits limits;
+        server.route("PUT", "/FavorJson/favorites_bad.json", response);
+        const QString path = dir.filePath(QStringLiteral("favorites_bad.json"));
+        FavoriteManager favorites(path);
+        favorites.addFavorite(QStringLiteral("1"), 1.0);
+
+        TransferSlot slot;
+        FavoritesUploader uploader(&network, &slot, settingsFor(server.url()));
+        QSignalSpy finished(&uploader, &FavoritesUploader::uploadFinished);
+        QVERIFY(uploader.uploadIfChanged(path));
+        QVERIFY(slot.isBusy());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QVERIFY(!slot.isBusy());
     }
 
     void waitsForAnotherTransfer()

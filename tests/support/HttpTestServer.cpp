@@ -315,6 +315,8 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request, const Re
         response.mode == Response::StreamWithoutLength || response.mode == Response::EndlessBody;
     if (streaming)
         head += "Connection: close\r\n";
+    else if (response.mode == Response::EndlessChunked)
+        head += "Transfer-Encoding: chunked\r\n";
     else if (!hasHeader(response.headers, "Content-Length"))
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "\r\n";
@@ -336,6 +338,11 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request, const Re
     case Response::EndlessBody:
         streamEndlessly(socket, response.body.isEmpty() ? QByteArray("x") : response.body);
         break;
+    case Response::EndlessChunked: {
+        const QByteArray data = response.body.isEmpty() ? QByteArray(4096, 'x') : response.body;
+        streamEndlessly(socket, QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+        break;
+    }
     default:
         socket->write(response.body);
         break;

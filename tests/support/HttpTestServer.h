@@ -25,8 +25,8 @@ class QTcpSocket;
 // it wait in the socket, whose buffer is capped too.
 //
 // Responses can be made to misbehave: answer late, never answer, drop the connection in the
-// middle of the body, stream a body without a length and end it by closing, stop after the
-// headers, or send a body that never ends.
+// middle of the body, stream a body without a length and end it by closing (at a trickle, if
+// asked), stop after the headers, or send a body that never ends, plain or in chunks.
 class HttpTestServer : public QObject
 {
     Q_OBJECT
@@ -56,6 +56,7 @@ public:
             StreamWithoutLength, // no Content-Length: body in chunks, the end marked by closing
             StallAfterHeaders,   // send the status line and headers, then nothing, connection open
             EndlessBody,         // no Content-Length: the body repeated without end, as fast as read
+            EndlessChunked,      // Transfer-Encoding: chunked, the body as chunks without end
         };
 
         int status = 200;

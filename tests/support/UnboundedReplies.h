@@ -5,20 +5,47 @@
 
 #include <QList>
 #include <QString>
+#include <QtEndian>
 
-// Servers that never end or never finish a reply, for the tables of the clients that
-// ReplyLimits bounds, and limits small and short enough for a test to meet them.
+// Servers that never end, never finish, trickle or pack a reply, for the tables of the clients
+// that ReplyLimits bounds, and limits small and short enough for a test to meet them.
 namespace UnboundedReplies {
 
-// 64 KiB, and half a second of silence for every kind of request.
+// 64 KiB, half a second of silence and two seconds in all for every kind of request.
 inline ReplyLimits small()
 {
     ReplyLimits limits;
     limits.maxBytes = 64 * 1024;
-    limits.backendSilenceMs = 500;
-    limits.sessionCheckSilenceMs = 500;
-    limits.aiSilenceMs = 500;
+    const ReplyLimits::Timing quick{500, 2000};
+    limits.backend = quick;
+    limits.sessionCheck = quick;
+    limits.ai = quick;
+    limits.upload = quick;
     return limits;
+}
+
+// `unpacked` zero bytes in the zlib format, which HTTP calls "deflate": a few KiB on the wire.
+inline QByteArray deflated(int unpacked)
+{
+    return qCompress(QByteArray(unpacked, '\0'), 9).mid(4); // qCompress puts the length first
+}
+
+// The same zeros as a gzip member: header, the raw deflate stream, CRC-32 and length.
+inline QByteArray gzipped(int unpacked)
+{
+    const QByteArray zlib = deflated(unpacked);
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 0; i < unpacked; ++i) { // CRC-32 of zero bytes only
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    gzip += zlib.mid(2, zlib.size() - 6); // without the zlib header and Adler-32
+    char trailer[8];
+    qToLittleEndian<quint32>(crc, trailer);
+    qToLittleEndian<quint32>(quint32(unpacked), trailer + 4);
+    return gzip + QByteArray(trailer, 8);
 }
 
 // Puts limits in force while it lives, for the requests sent meanwhile; the other tests keep
@@ -45,13 +72,16 @@ struct Row
     QString errorText; // ReplyLimits::errorText of the cut-off reply
 };
 
-// A body that never ends, a length far above any cap announced before a silence, a stop after
-// the headers, and no answer at all.
+// A body that never ends (plain or in chunks), a length far above any cap announced before a
+// silence, a stop after the headers, no answer at all, a trickle that never falls silent, and
+// bodies that unpack to far more than the cap.
 inline QList<Row> rows()
 {
     using Response = HttpTestServer::Response;
     const QString tooLarge = QStringLiteral("服务器的回复过大，已停止接收。");
     const QString silent = QStringLiteral("服务器长时间没有响应，已放弃等待。");
+    const QString tooSlow = QStringLiteral("服务器响应过慢，已放弃等待。");
+    const QString packed = QStringLiteral("服务器的回复是压缩数据，已拒绝接收。");
 
     Response endless(200);
     endless.mode = Response::EndlessBody;
@@ -62,10 +92,25 @@ inline QList<Row> rows()
     stalled.mode = Response::StallAfterHeaders;
     Response mute(200);
     mute.mode = Response::NeverAnswer;
+    Response chunked(200);
+    chunked.mode = Response::EndlessChunked;
+    Response trickle(200, QByteArray(100000, ' '), "application/json");
+    trickle.mode = Response::StreamWithoutLength;
+    trickle.chunkSize = 1;
+    trickle.chunkIntervalMs = 100; // well inside the silence limit
+    const int unpacked = 16 * 1024 * 1024;
+    Response gzip(200, gzipped(unpacked), "application/json");
+    gzip.headers << HttpTestServer::Header("Content-Encoding", "gzip");
+    Response deflate(200, deflated(unpacked), "application/json");
+    deflate.headers << HttpTestServer::Header("Content-Encoding", "deflate");
     return {{"endless body", endless, tooLarge},
+            {"endless chunks", chunked, tooLarge},
             {"1 TiB announced", announced, tooLarge},
             {"stall after the headers", stalled, silent},
-            {"no answer", mute, silent}};
+            {"no answer", mute, silent},
+            {"trickle", trickle, tooSlow},
+            {"gzip", gzip, packed},
+            {"deflate", deflate, packed}};
 }
 
 } // namespace UnboundedReplies
