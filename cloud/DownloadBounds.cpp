@@ -15,7 +15,7 @@ constexpr qint64 RemeasureBytes = 64 * 1024 * 1024;
 } // namespace
 
 DownloadBounds::DownloadBounds(qint64 maxBytes, qint64 minFreeBytes)
-    : maxBytes(maxBytes)
+    : capBytes(maxBytes)
     , minFreeBytes(minFreeBytes)
 {
 }
@@ -23,27 +23,41 @@ DownloadBounds::DownloadBounds(qint64 maxBytes, qint64 minFreeBytes)
 void DownloadBounds::begin(const QString &filePath)
 {
     written = 0;
+    announced = -1;
+    needed = 0;
     storage.setPath(filePath);
     measureFree();
 }
 
-DownloadBounds::Verdict DownloadBounds::checkAnnounced(const QNetworkReply &reply) const
+DownloadBounds::Verdict DownloadBounds::checkAnnounced(const QNetworkReply &reply)
 {
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
     if (!length.isValid())
         return Fits; // not announced: the bytes are counted as they come
-    return length.toLongLong() > maxBytes ? TooLarge : Fits;
+    announced = length.toLongLong();
+    if (announced > capBytes)
+        return TooLarge;
+    if (minFreeBytes > 0) {
+        measureFree();
+        if (freeAfter(announced - written) < minFreeBytes) {
+            needed = announced + minFreeBytes;
+            return DiskLow;
+        }
+    }
+    return Fits;
 }
 
 DownloadBounds::Verdict DownloadBounds::admit(qint64 count)
 {
-    if (count > maxBytes - written)
+    if (count > capBytes - written)
         return TooLarge;
     if (minFreeBytes > 0) {
         if (unmeasured + count > RemeasureBytes || freeAfter(count) < minFreeBytes)
             measureFree();
-        if (freeAfter(count) < minFreeBytes)
+        if (freeAfter(count) < minFreeBytes) {
+            needed = qMax(announced, written + count) + minFreeBytes;
             return DiskLow;
+        }
     }
     written += count;
     unmeasured += count;

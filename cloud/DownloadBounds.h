@@ -5,11 +5,11 @@
 
 class QNetworkReply;
 
-// The bounds of a download that is written to disk as it arrives. Nothing from outside is
-// trusted to be small: a body may be larger than any real file or never end, and the disk may
-// fill up. The file may grow to maxBytes; a reply that announces more is refused before its
-// body; and, when a reserve is set, no write may leave less than the reserve free on the
-// file's disk, so that a download never takes the last room other programs need.
+// The bounds of a download that is written to disk as it arrives: the file may grow to
+// maxBytes, and, when a reserve is set, no write may leave less than the reserve free on the
+// file's disk, so that a download never takes the last room other programs need. A reply that
+// announces (Content-Length) more than the cap, or more than the disk can take beside the
+// reserve, is refused before its body. The time a transfer may take is ReplyGuard's concern.
 class DownloadBounds
 {
 public:
@@ -25,23 +25,30 @@ public:
 
     explicit DownloadBounds(qint64 maxBytes, qint64 minFreeBytes = 0);
 
-    void setMaxBytes(qint64 bytes) { maxBytes = bytes; }
+    void setMaxBytes(qint64 bytes) { capBytes = bytes; }
     void setMinFreeBytes(qint64 bytes) { minFreeBytes = bytes; }
+    qint64 maxBytes() const { return capBytes; }
 
     // Starts counting for a new download into `filePath` (already created).
     void begin(const QString &filePath);
-    // Whether the body that the reply announces (Content-Length) stays within the cap.
-    Verdict checkAnnounced(const QNetworkReply &reply) const;
+    // Whether the body that the reply announces (Content-Length) fits the cap and the disk.
+    Verdict checkAnnounced(const QNetworkReply &reply);
     // Whether `count` more bytes may be written; they are counted when they may.
     Verdict admit(qint64 count);
+
+    // After DiskLow: the free room the whole file needs, reserve included; the announced length
+    // when there was one, else what had come so far (so "at least").
+    qint64 neededFreeBytes() const { return needed; }
 
 private:
     void measureFree();
     qint64 freeAfter(qint64 count) const;
 
-    qint64 maxBytes;
+    qint64 capBytes;
     qint64 minFreeBytes;
     qint64 written = 0;
+    qint64 announced = -1;
+    qint64 needed = 0;
     QStorageInfo storage;
     qint64 freeBytes = -1;  // as last measured; negative when the disk cannot say
     qint64 unmeasured = 0;  // written since then

@@ -3,6 +3,7 @@
 #include "cloud/TransferSlot.h"
 #include "data/DataUpdateChecker.h"
 #include "data/KlineCache.h"
+#include "data/ReplyGuard.h"
 #include "platform/ReplaceFile.h"
 
 #include <QDir>
@@ -51,12 +52,23 @@ MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString
     if (!partFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return CannotSave;
     stopped = false;
+    failed = NoFailure;
+    refusal.clear();
     modified = QDateTime();
     checkedMarket.reset();
     bounds.begin(partFile.fileName());
 
-    reply = network->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    ReplyGuard::prepare(&request);
+    ReplyGuard::followRedirects(&request);
+    reply = network->get(request);
     reply->setReadBufferSize(DownloadBounds::ReadBufferBytes);
+    // The size and the disk are this class's bounds; the guard keeps the pace.
+    ReplyGuard::Limits pace;
+    pace.silenceMs = rateWindowMs;
+    pace.minBytesPerWindow = MinBytesPerWindow;
+    pace.windowMs = rateWindowMs;
+    ReplyGuard::watch(reply, pace);
     transfer->occupy(reply);
     connect(reply, &QNetworkReply::metaDataChanged, this, &MarketDownload::checkAnnouncedLength);
     connect(reply, &QNetworkReply::downloadProgress, this, &MarketDownload::progress);
@@ -71,20 +83,41 @@ void MarketDownload::writeAvailable()
     if (!reply || stopped)
         return;
     const QByteArray bytes = reply->readAll();
-    if (bounds.admit(bytes.size()) != DownloadBounds::Fits || partFile.write(bytes) != bytes.size())
-        stop();
+    switch (bounds.admit(bytes.size())) {
+    case DownloadBounds::TooLarge:
+        stop(TooLarge);
+        return;
+    case DownloadBounds::DiskLow:
+        stop(DiskLow);
+        return;
+    case DownloadBounds::Fits:
+        break;
+    }
+    if (partFile.write(bytes) != bytes.size())
+        stop(WriteFailed);
 }
 
 void MarketDownload::checkAnnouncedLength()
 {
     // Refused before the body: nothing of a file too large to keep is written.
-    if (reply && !stopped && bounds.checkAnnounced(*reply) != DownloadBounds::Fits)
-        stop();
+    if (!reply || stopped)
+        return;
+    switch (bounds.checkAnnounced(*reply)) {
+    case DownloadBounds::TooLarge:
+        stop(TooLarge);
+        break;
+    case DownloadBounds::DiskLow:
+        stop(DiskLow);
+        break;
+    case DownloadBounds::Fits:
+        break;
+    }
 }
 
-void MarketDownload::stop()
+void MarketDownload::stop(Failure why)
 {
     stopped = true;
+    failed = why;
     reply->abort(); // finishes the reply at once; onFinished discards the part file
 }
 
@@ -109,7 +142,9 @@ void MarketDownload::onFinished()
     reply.clear();
     done->deleteLater();
 
-    const bool ok = transferred && !stopped && completePartFile();
+    if (!stopped)
+        failed = transferred ? completePartFile() : failureOf(*done);
+    const bool ok = failed == NoFailure;
     if (ok)
         modified = DataUpdateChecker::lastModified(*done);
     else
@@ -117,24 +152,45 @@ void MarketDownload::onFinished()
     emit finished(ok);
 }
 
-bool MarketDownload::completePartFile()
+MarketDownload::Failure MarketDownload::failureOf(const QNetworkReply &done)
+{
+    switch (ReplyGuard::failureOf(&done)) {
+    case ReplyGuard::None:
+        return NetworkFailed;
+    case ReplyGuard::Silent:
+    case ReplyGuard::TooSlow:
+        return TooSlow;
+    case ReplyGuard::TooLarge:
+        return TooLarge;
+    case ReplyGuard::Compressed:
+    case ReplyGuard::UnsafeRedirect:
+        refusal = ReplyGuard::text(ReplyGuard::failureOf(&done));
+        return Refused;
+    }
+    return NetworkFailed;
+}
+
+MarketDownload::Failure MarketDownload::completePartFile()
 {
     const bool flushed = partFile.flush();
     partFile.close();
     if (!flushed || partFile.error() != QFileDevice::NoError)
-        return false;
+        return WriteFailed;
     // Known good only when the program's own reader takes it whole: header and every record.
     // What it read is kept for the reload, which then need not read the file a second time.
     // A market without items reads well but is never a good download: it would replace the
     // user's market with nothing and renew the stamp, so no good file would be offered until
     // the bucket's file changes.
     checkedMarket.emplace();
-    if (!loadKlineCache(partFile.fileName(), *checkedMarket) || checkedMarket->isEmpty()
-        || !replaceFile(partFile.fileName(), marketPath)) {
+    if (!loadKlineCache(partFile.fileName(), *checkedMarket) || checkedMarket->isEmpty()) {
         checkedMarket.reset();
-        return false;
+        return NotUsable;
     }
-    return true;
+    if (!replaceFile(partFile.fileName(), marketPath)) {
+        checkedMarket.reset();
+        return WriteFailed;
+    }
+    return NoFailure;
 }
 
 bool MarketDownload::takeCheckedMarket(KLineDataMap &market)

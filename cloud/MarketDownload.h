@@ -21,8 +21,9 @@ class TransferSlot;
 // every write is checked. Only a finished transfer whose file reads whole with the market-file
 // reader and holds at least one item replaces the market file (in one move); anything else (an
 // error reply, a page that is not a market file, a market without items, a body cut short, a
-// failed write, a body beyond the size cap, a disk running low, the time limit) removes the
-// part file and leaves the market file as it was.
+// failed write, a body beyond the size cap, a disk running low, the time limit, a server that
+// sends less than MinBytesPerWindow in a window, a compressed body, an unsafe redirect)
+// removes the part file, leaves the market file as it was, and failure() says which.
 //
 // The download takes the shared transfer slot, so it never runs beside the favorites upload.
 class MarketDownload : public QObject
@@ -36,7 +37,22 @@ public:
         CannotSave, // the part file cannot be opened for writing
     };
 
+    enum Failure {
+        NoFailure,
+        NetworkFailed, // an error reply, a broken connection, the time limit
+        TooSlow,       // silent for a window, or below the least rate
+        Refused,       // a compressed body or an unsafe redirect (ReplyGuard says which)
+        TooLarge,      // the file would pass the size cap
+        NotUsable,     // not a whole, readable market file with at least one item
+        DiskLow,       // keeping it would leave less than the reserve free on the disk
+        WriteFailed,
+    };
+
     static constexpr int DefaultTimeLimitMs = 600000;
+    // A transfer silent for a window, or that brings less than this in one, ends: a trickle
+    // would hold the transfer slot from the favorites upload until the time limit.
+    static constexpr qint64 MinBytesPerWindow = 64 * 1024;
+    static constexpr int DefaultRateWindowMs = 60000;
     // Far above any market file the bucket serves (about 200 MB for 5,000 items over 700 days).
     static constexpr qint64 DefaultMaxBytes = 4LL * 1024 * 1024 * 1024;
     // The room a download always leaves on the disk of the application-data folder.
@@ -46,10 +62,19 @@ public:
     ~MarketDownload() override;
 
     void setTimeLimit(int ms) { timeLimitMs = ms; }
+    void setRateWindow(int ms) { rateWindowMs = ms; }
     void setMaxBytes(qint64 bytes) { bounds.setMaxBytes(bytes); }
     void setMinFreeBytes(qint64 bytes) { bounds.setMinFreeBytes(bytes); }
 
     StartResult start(const QUrl &url, const QString &marketFilePath);
+
+    // Why the last download failed; NoFailure after a success.
+    Failure failure() const { return failed; }
+    // With Refused: what the reply was refused for.
+    QString refusalText() const { return refusal; }
+    // With DiskLow: the free room the whole download needs (at least), reserve included.
+    qint64 neededFreeBytes() const { return bounds.neededFreeBytes(); }
+    qint64 maxBytes() const { return bounds.maxBytes(); }
 
     // The reply's Last-Modified of the last successful download; invalid when it had none.
     QDateTime lastModified() const { return modified; }
@@ -70,10 +95,11 @@ signals:
 private:
     void writeAvailable();
     void checkAnnouncedLength();
-    void stop();
+    void stop(Failure why);
     void onFinished();
     void onTimeout();
-    bool completePartFile();
+    Failure completePartFile();
+    Failure failureOf(const QNetworkReply &done);
     void discardPartFile();
 
     QNetworkAccessManager *network = nullptr;
@@ -84,7 +110,10 @@ private:
     QString marketPath;
     DownloadBounds bounds{DefaultMaxBytes, DefaultMinFreeBytes};
     bool stopped = false; // a write failed or a bound was reached; the reply is aborted
+    Failure failed = NoFailure;
+    QString refusal;
     QDateTime modified;
     std::optional<KLineDataMap> checkedMarket; // from the last good download until taken
     int timeLimitMs = DefaultTimeLimitMs;
+    int rateWindowMs = DefaultRateWindowMs;
 };

@@ -201,6 +201,10 @@ void UpdateDialog::reject()
         AppLifecycle::quit(0);
         return;
     }
+    // Put off means not now: an installer still on its way would otherwise end the program
+    // later, unasked, and keep later offers from downloading.
+    if (downloading)
+        UpdateManager::instance()->cancelDownload();
     QDialog::reject();
 }
 
@@ -212,6 +216,7 @@ void UpdateDialog::on_btnUpdate_clicked()
     progressBar->show();
     progressLabel->show();
     progressLabel->setText(QStringLiteral("正在连接下载服务器..."));
+    downloading = true;
     UpdateManager::instance()->downloadInstaller(info.downloadUrl);
 }
 
@@ -243,6 +248,7 @@ void UpdateDialog::onDownloadFinished(const QString &)
 
 void UpdateDialog::onDownloadError(const QString &message)
 {
+    downloading = false;
     btnUpdate->setEnabled(true);
     btnUpdate->setText(QStringLiteral("重新下载"));
     btnCancel->setEnabled(!info.isForce);

@@ -22,7 +22,8 @@ class UpdateDialog : public QDialog
 public:
     explicit UpdateDialog(const VersionInfo &info, QWidget *parent = nullptr);
 
-    // Cancelling: the program ends for a forced update, otherwise the dialog closes.
+    // Cancelling: the program ends for a forced update, otherwise the dialog closes and a
+    // download it started is cancelled.
     void reject() override;
 
 private slots:
@@ -36,6 +37,7 @@ private:
     void buildForm();
 
     VersionInfo info;
+    bool downloading = false; // this dialog's installer is on its way or being checked
     QWidget *titleBar = nullptr;
     QPushButton *closeButton = nullptr;
     QLabel *versionLabel = nullptr;

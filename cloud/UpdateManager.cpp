@@ -1,6 +1,7 @@
 #include "cloud/UpdateManager.h"
 
 #include "account/BackendClient.h"
+#include "data/ReplyGuard.h"
 #include "data/ServiceSettings.h"
 #include "platform/AppLifecycle.h"
 
@@ -24,6 +25,7 @@ const QString StartFailed = QStringLiteral("安装包已下载，但启动失败
 const QString UnsafeAddress = QStringLiteral("安装包下载地址无效或不安全（只接受 https 地址），已取消下载。");
 const QString TooLarge = QStringLiteral("安装包大小超出上限，已停止下载。");
 const QString Stalled = QStringLiteral("长时间没有收到数据，下载已停止，请重试。");
+const QString TooSlow = QStringLiteral("下载速度过慢，下载已停止，请稍后重试。");
 
 } // namespace
 
@@ -138,12 +140,18 @@ void UpdateManager::downloadInstaller(const QString &url)
     bounds.begin(downloadFile.fileName());
 
     QNetworkRequest request(address);
-    // Redirects are followed, but never from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(stallTimeoutMs);
+    ReplyGuard::prepare(&request);
+    // Redirects are followed to https only (or within this computer), each checked.
+    ReplyGuard::followRedirects(&request);
     downloadReply = network->get(request);
     downloadReply->setReadBufferSize(DownloadBounds::ReadBufferBytes);
+    // The size is this class's bound; the guard keeps the pace.
+    ReplyGuard::Limits pace;
+    pace.silenceMs = stallTimeoutMs;
+    pace.deadlineMs = deadlineMs;
+    pace.minBytesPerWindow = MinBytesPerWindow;
+    pace.windowMs = rateWindowMs;
+    ReplyGuard::watch(downloadReply, pace);
     connect(downloadReply, &QNetworkReply::metaDataChanged, this, &UpdateManager::checkAnnouncedLength);
     connect(downloadReply, &QNetworkReply::readyRead, this, &UpdateManager::onDownloadReadyRead);
     connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateManager::downloadProgress);
@@ -203,16 +211,8 @@ void UpdateManager::onDownloadFinished()
         failDownload(stopReason);
         return;
     }
-    switch (reply->error()) {
-    case QNetworkReply::NoError:
-        break;
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        // Not cancelled here, so by the request's transfer timeout: nothing came for too long.
-        failDownload(Stalled);
-        return;
-    default:
-        failDownload(reply->errorString());
+    if (reply->error() != QNetworkReply::NoError) {
+        failDownload(transferFailureText(reply));
         return;
     }
     const QString failure = writeAvailable(reply);
@@ -230,6 +230,43 @@ void UpdateManager::onDownloadFinished()
         return;
     }
     verifyInstaller(downloadFile.fileName());
+}
+
+QString UpdateManager::transferFailureText(const QNetworkReply *reply)
+{
+    switch (ReplyGuard::failureOf(reply)) {
+    case ReplyGuard::None:
+        return reply->errorString();
+    case ReplyGuard::Silent:
+        return Stalled;
+    case ReplyGuard::TooSlow:
+        return TooSlow;
+    case ReplyGuard::TooLarge:
+        return TooLarge;
+    case ReplyGuard::UnsafeRedirect:
+        return UnsafeAddress;
+    case ReplyGuard::Compressed:
+        return ReplyGuard::text(ReplyGuard::Compressed);
+    }
+    return reply->errorString();
+}
+
+void UpdateManager::cancelDownload()
+{
+    if (downloadReply) {
+        QNetworkReply *reply = downloadReply;
+        downloadReply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        downloadFile.close();
+        downloadFile.remove();
+    }
+    // A check under way goes on in its thread; its outcome is then dropped with the file.
+    if (!checkedFile.isEmpty()) {
+        QFile::remove(checkedFile);
+        checkedFile.clear();
+    }
 }
 
 void UpdateManager::verifyInstaller(const QString &filePath)
@@ -251,6 +288,10 @@ void UpdateManager::verifyInstaller(const QString &filePath)
 
 void UpdateManager::onInstallerChecked(const QString &filePath, InstallerVerifier::Outcome outcome)
 {
+    if (filePath != checkedFile) {
+        QFile::remove(filePath); // cancelled while it was checked
+        return;
+    }
     checkedFile.clear();
     if (outcome != InstallerVerifier::Outcome::Verified) {
         QFile::remove(filePath);

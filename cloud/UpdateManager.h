@@ -22,9 +22,10 @@ class QNetworkReply;
 // downloadError says why.
 //
 // The installer's address comes from the backend's version table and is not trusted: only an
-// https address (or http to this computer) is fetched. Its body is written to disk as it
-// arrives and may not pass a size cap; a transfer that brings nothing for a while ends. Every
-// failure removes the partial file.
+// https address (or http to this computer) is fetched, and so is every redirect. Its body is
+// asked for uncompressed, written to disk as it arrives and may not pass a size cap; a transfer
+// that brings nothing for a while, too little in a window, or does not end by its deadline
+// ends. Every failure, and a cancel, removes the partial file.
 class UpdateManager : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,11 @@ public:
     static constexpr qint64 DefaultMaxInstallerBytes = 1024LL * 1024 * 1024;
     // A download that brings no byte for this long ends.
     static constexpr int DefaultStallTimeoutMs = 60000;
+    // Nor may it bring less than MinBytesPerWindow in a window, or take longer than the
+    // deadline (a real installer takes minutes even on a slow line).
+    static constexpr qint64 MinBytesPerWindow = 64 * 1024;
+    static constexpr int DefaultRateWindowMs = 60000;
+    static constexpr int DefaultDeadlineMs = 30 * 60 * 1000;
 
     // Sends the version query; answers with updateAvailable or noUpdateAvailable, or not at
     // all when the query fails, the backend is not configured or it knows no version.
@@ -49,6 +55,9 @@ public:
     // Downloads the installer at `url`; ignored while a download or its check runs.
     void downloadInstaller(const QString &url);
     bool isBusy() const;
+    // Stops a running download (or drops the installer whose check runs) and removes the file,
+    // without a word: the user has turned the offer down.
+    void cancelDownload();
 
     // Where installers are saved: the user's download folder, created when it is missing.
     QString downloadFolder() const { return folder; }
@@ -56,6 +65,8 @@ public:
 
     void setMaxInstallerBytes(qint64 bytes) { bounds.setMaxBytes(bytes); }
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
+    void setRateWindow(int ms) { rateWindowMs = ms; }
+    void setDeadline(int ms) { deadlineMs = ms; }
 
     // Replaces the installer check (a test points it at its own trusted roots).
     void setInstallerVerifier(std::unique_ptr<InstallerVerifier> verifier);
@@ -81,6 +92,7 @@ private:
     void checkAnnouncedLength();
     void stopDownload(const QString &reason);
     void failDownload(const QString &message);
+    static QString transferFailureText(const QNetworkReply *reply);
     void verifyInstaller(const QString &filePath);
     void onInstallerChecked(const QString &filePath, InstallerVerifier::Outcome outcome);
 
@@ -90,6 +102,8 @@ private:
     QString folder;
     DownloadBounds bounds{DefaultMaxInstallerBytes};
     int stallTimeoutMs = DefaultStallTimeoutMs;
+    int rateWindowMs = DefaultRateWindowMs;
+    int deadlineMs = DefaultDeadlineMs;
     QString stopReason; // why the download was stopped here; the reply is then aborted
     QString checkedFile; // the installer whose check runs; empty when none
     // Shared with the worker thread that runs a check, so replacing it cannot pull it away.

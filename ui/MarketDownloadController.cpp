@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 
@@ -150,8 +151,45 @@ void MarketDownloadController::onDownloadFinished(bool ok)
         dataChecker->writeStamp(marketDownload->lastModified());
         QTimer::singleShot(ReloadDelayMs, this, &MarketDownloadController::marketReplaced);
     } else {
-        emit statusMessage(QStringLiteral("数据更新失败，请重试。"), 0, StatusMessageMs);
+        emit statusMessage(failureText(), 0, StatusMessageMs);
         button->setText(QString::fromUtf8(NeedsUpdateText));
     }
     dataPollTimer->start(PollIntervalMs);
+}
+
+QString MarketDownloadController::failureText() const
+{
+    // Only what a new try can mend asks for one.
+    switch (marketDownload->failure()) {
+    case MarketDownload::NoFailure:
+    case MarketDownload::NetworkFailed:
+        break;
+    case MarketDownload::TooSlow:
+        return QStringLiteral("数据更新失败：服务器响应过慢，已放弃下载，请稍后重试。");
+    case MarketDownload::Refused:
+        return QStringLiteral("数据更新失败：%1").arg(marketDownload->refusalText());
+    case MarketDownload::TooLarge:
+        return QStringLiteral("数据更新失败：云端的数据文件超过 %1 的上限，无法使用。")
+            .arg(sizeText(marketDownload->maxBytes()));
+    case MarketDownload::NotUsable:
+        return QStringLiteral("数据更新失败：云端的数据文件不是完整可读的行情数据，无法使用。");
+    case MarketDownload::DiskLow:
+        return QStringLiteral("数据更新失败：磁盘空间不足，更新数据至少需要 %1 可用空间，请清理磁盘后重试。")
+            .arg(sizeText(marketDownload->neededFreeBytes()));
+    case MarketDownload::WriteFailed:
+        return QStringLiteral("数据更新失败：数据文件写入失败，请检查磁盘后重试。");
+    }
+    return QStringLiteral("数据更新失败，请重试。");
+}
+
+QString MarketDownloadController::sizeText(qint64 bytes)
+{
+    constexpr double KiB = 1024.0;
+    constexpr double MiB = 1024.0 * KiB;
+    constexpr double GiB = 1024.0 * MiB;
+    if (bytes >= GiB)
+        return QStringLiteral("%1 GB").arg(bytes / GiB, 0, 'f', 1);
+    if (bytes >= MiB)
+        return QStringLiteral("%1 MB").arg(qCeil(bytes / MiB));
+    return QStringLiteral("%1 KB").arg(qCeil(bytes / KiB));
 }

@@ -61,6 +61,9 @@ private:
     void updateButtonForStatus(DataStatus status);
     void onDownloadTimeout();
     void onDownloadFinished(bool ok);
+    // The status text of a failed download: why, and a retry only where one can help.
+    QString failureText() const;
+    static QString sizeText(qint64 bytes);
 
     QPushButton *button = nullptr;
     QString marketPath;

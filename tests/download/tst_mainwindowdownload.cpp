@@ -125,7 +125,8 @@ private slots:
         auto *status = child<QLabel>(window, "statusMessageLabel");
         MessageBoxCatcher catcher;
         child<QPushButton>(window, "pbt_download")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("数据更新失败，请重试。"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(),
+                                  QStringLiteral("数据更新失败：云端的数据文件不是完整可读的行情数据，无法使用。"), 20000);
         QTest::qWait(2 * MarketDownloadController::ReloadDelayMs); // no reload follows
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(status->styleSheet(), QStringLiteral("color:#C62828;font-weight:bold;"));

@@ -8,6 +8,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/KlineCacheWriter.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UnboundedReplies.h"
 #include "tools/standin/Standin.h"
 #include "ui/MarketDownloadController.h"
 
@@ -31,7 +32,7 @@ const QString Failed = QStringLiteral("数据更新失败，请重试。");
 constexpr qint64 MaxBytes = 256 * 1024;
 
 // What else goes wrong in a failing download.
-enum Trouble { NoTrouble, FullDisk, LowDisk, TimeLimit };
+enum Trouble { NoTrouble, FullDisk, LowDisk, TimeLimit, SlowLine };
 
 QByteArray marketBytes(int items, double price)
 {
@@ -281,54 +282,93 @@ private slots:
     {
         QTest::addColumn<HttpTestServer::Response>("get");
         QTest::addColumn<int>("trouble");
+        QTest::addColumn<QString>("message");
+        using Response = HttpTestServer::Response;
 
-        HttpTestServer::Response notFound = modifiedAt(NewDate, "no such object");
+        Response notFound = modifiedAt(NewDate, "no such object");
         notFound.status = 404;
-        HttpTestServer::Response serverError = modifiedAt(NewDate, newMarket);
+        Response serverError = modifiedAt(NewDate, newMarket);
         serverError.status = 500;
-        HttpTestServer::Response cutShort = modifiedAt(NewDate, newMarket);
-        cutShort.mode = HttpTestServer::Response::CloseMidBody;
-        HttpTestServer::Response endedEarly = modifiedAt(NewDate, newMarket.left(newMarket.size() - 7));
-        endedEarly.mode = HttpTestServer::Response::StreamWithoutLength;
-        HttpTestServer::Response silent = modifiedAt(NewDate);
-        silent.mode = HttpTestServer::Response::NeverAnswer;
+        Response cutShort = modifiedAt(NewDate, newMarket);
+        cutShort.mode = Response::CloseMidBody;
+        Response endedEarly = modifiedAt(NewDate, newMarket.left(newMarket.size() - 7));
+        endedEarly.mode = Response::StreamWithoutLength;
+        Response silent = modifiedAt(NewDate);
+        silent.mode = Response::NeverAnswer;
         QByteArray otherVersion = newMarket;
         otherVersion[7] = 2;
-        // Bounds (the test's cap is MaxBytes): a body without end, a length beyond the cap
-        // announced before a body that never comes, and headers with no body after them.
-        HttpTestServer::Response endless = modifiedAt(NewDate, newMarket);
-        endless.mode = HttpTestServer::Response::EndlessBody;
-        HttpTestServer::Response announcedHuge = modifiedAt(NewDate, newMarket);
+        // Bounds (the test's cap is MaxBytes): a body without end, plain or in chunks, a length
+        // beyond the cap announced before a body that never comes, headers with no body after
+        // them, a trickle, packed bodies and redirects.
+        Response endless = modifiedAt(NewDate, newMarket);
+        endless.mode = Response::EndlessBody;
+        Response endlessChunks = modifiedAt(NewDate);
+        endlessChunks.mode = Response::EndlessChunked;
+        Response announcedHuge = modifiedAt(NewDate, newMarket);
         announcedHuge.headers << HttpTestServer::Header("Content-Length", QByteArray::number(MaxBytes + 1));
-        announcedHuge.mode = HttpTestServer::Response::StallAfterHeaders;
-        HttpTestServer::Response stalled = modifiedAt(NewDate, newMarket);
-        stalled.mode = HttpTestServer::Response::StallAfterHeaders;
+        announcedHuge.mode = Response::StallAfterHeaders;
+        Response stalled = modifiedAt(NewDate, newMarket);
+        stalled.mode = Response::StallAfterHeaders;
+        Response trickle = modifiedAt(NewDate, newMarket);
+        trickle.mode = Response::StreamWithoutLength;
+        trickle.chunkSize = 1;
+        trickle.chunkIntervalMs = 50;
+        Response gzip = modifiedAt(NewDate, UnboundedReplies::gzipped(64 * MaxBytes));
+        gzip.headers << HttpTestServer::Header("Content-Encoding", "gzip");
+        Response deflate = modifiedAt(NewDate, UnboundedReplies::deflated(64 * MaxBytes));
+        deflate.headers << HttpTestServer::Header("Content-Encoding", "deflate");
+        const Response redirectToStall = Response::redirect(server.url(QStringLiteral("/elsewhere/stalled")));
+        // 0.0.0.0 is no loopback name, so the redirect is refused before anything is sent.
+        QUrl outside = server.url(QStringLiteral("/upload/other.bin"));
+        outside.setHost(QStringLiteral("0.0.0.0"));
+        const Response redirectOutside = Response::redirect(outside);
 
-        QTest::newRow("404") << notFound << int(NoTrouble);
-        QTest::newRow("500 with a market body") << serverError << int(NoTrouble);
-        QTest::newRow("200 HTML page") << modifiedAt(NewDate, "<html><body>Bucket busy</body></html>") << int(NoTrouble);
-        QTest::newRow("200 empty body") << modifiedAt(NewDate) << int(NoTrouble);
-        QTest::newRow("200 other file version") << modifiedAt(NewDate, otherVersion) << int(NoTrouble);
+        const QString notUsable = QStringLiteral("数据更新失败：云端的数据文件不是完整可读的行情数据，无法使用。");
+        const QString tooLarge = QStringLiteral("数据更新失败：云端的数据文件超过 256 KB 的上限，无法使用。");
+        const QString tooSlow = QStringLiteral("数据更新失败：服务器响应过慢，已放弃下载，请稍后重试。");
+        const QString packed = QStringLiteral("数据更新失败：服务器的回复是压缩数据，已拒绝接收。");
+        QTest::newRow("404") << notFound << int(NoTrouble) << Failed;
+        QTest::newRow("500 with a market body") << serverError << int(NoTrouble) << Failed;
+        QTest::newRow("200 HTML page") << modifiedAt(NewDate, "<html><body>Bucket busy</body></html>")
+                                       << int(NoTrouble) << notUsable;
+        QTest::newRow("200 empty body") << modifiedAt(NewDate) << int(NoTrouble) << notUsable;
+        QTest::newRow("200 other file version") << modifiedAt(NewDate, otherVersion) << int(NoTrouble) << notUsable;
         QTest::newRow("200 market cut in the last record") << modifiedAt(NewDate, newMarket.left(newMarket.size() - 7))
-                                                         << int(NoTrouble);
+                                                         << int(NoTrouble) << notUsable;
         QTest::newRow("200 market without items") << modifiedAt(NewDate, KlineCacheWriter::marketFile({}))
-                                                << int(NoTrouble);
-        QTest::newRow("connection closed mid-body") << cutShort << int(NoTrouble);
-        QTest::newRow("no length, ended early") << endedEarly << int(NoTrouble);
-        QTest::newRow("endless body") << endless << int(NoTrouble);
-        QTest::newRow("announced length beyond the cap") << announcedHuge << int(NoTrouble);
-        QTest::newRow("full disk") << modifiedAt(NewDate, newMarket) << int(FullDisk);
-        QTest::newRow("disk below its reserve") << modifiedAt(NewDate, newMarket) << int(LowDisk);
-        QTest::newRow("time limit") << silent << int(TimeLimit);
-        QTest::newRow("stall after the headers") << stalled << int(TimeLimit);
+                                                << int(NoTrouble) << notUsable;
+        QTest::newRow("connection closed mid-body") << cutShort << int(NoTrouble) << Failed;
+        QTest::newRow("no length, ended early") << endedEarly << int(NoTrouble) << notUsable;
+        QTest::newRow("endless body") << endless << int(NoTrouble) << tooLarge;
+        QTest::newRow("endless chunks") << endlessChunks << int(NoTrouble) << tooLarge;
+        QTest::newRow("announced length beyond the cap") << announcedHuge << int(NoTrouble) << tooLarge;
+        QTest::newRow("full disk") << modifiedAt(NewDate, newMarket) << int(FullDisk)
+                                   << QStringLiteral("数据更新失败：数据文件写入失败，请检查磁盘后重试。");
+        // The reserve is 1 PiB, so what the whole download needs is that and the market file.
+        QTest::newRow("disk below its reserve")
+            << modifiedAt(NewDate, newMarket) << int(LowDisk)
+            << QStringLiteral("数据更新失败：磁盘空间不足，更新数据至少需要 1048576.0 GB 可用空间，请清理磁盘后重试。");
+        QTest::newRow("time limit") << silent << int(TimeLimit) << Failed;
+        QTest::newRow("stall after the headers") << stalled << int(TimeLimit) << Failed;
+        QTest::newRow("trickle") << trickle << int(SlowLine) << tooSlow;
+        QTest::newRow("gzip") << gzip << int(NoTrouble) << packed;
+        QTest::newRow("deflate") << deflate << int(NoTrouble) << packed;
+        QTest::newRow("redirect, then a stall") << redirectToStall << int(SlowLine) << tooSlow;
+        QTest::newRow("redirect to http elsewhere")
+            << redirectOutside << int(NoTrouble)
+            << QStringLiteral("数据更新失败：服务器把请求转到了不安全的地址（只接受 https 地址），已取消。");
     }
 
     void failedDownloadKeepsOldFiles()
     {
         QFETCH(HttpTestServer::Response, get);
         QFETCH(int, trouble);
+        QFETCH(QString, message);
         writeOldMarket();
         serveNewer(get);
+        HttpTestServer::Response stalled = modifiedAt(NewDate, newMarket);
+        stalled.mode = HttpTestServer::Response::StallAfterHeaders;
+        server.route("GET", "/elsewhere/stalled", stalled); // where a redirect may lead
         if (trouble == FullDisk) {
             if (!QFileInfo::exists(QStringLiteral("/dev/full")))
                 QSKIP("no /dev/full on this system");
@@ -338,9 +378,10 @@ private slots:
         TransferSlot slot;
         MarketDownloadController controller(&button, &network, &slot, marketUrl(), marketPath());
         controller.download()->setTimeLimit(trouble == TimeLimit ? 300 : 60000);
+        controller.download()->setRateWindow(trouble == SlowLine ? 1000 : 60000);
         controller.download()->setMaxBytes(MaxBytes);
         // More than any disk holds free, or none at all.
-        controller.download()->setMinFreeBytes(trouble == LowDisk ? std::numeric_limits<qint64>::max() / 2 : 0);
+        controller.download()->setMinFreeBytes(trouble == LowDisk ? qint64(1) << 50 : 0);
         QSignalSpy messages(&controller, &MarketDownloadController::statusMessage);
         QSignalSpy finished(controller.download(), &MarketDownload::finished);
         QSignalSpy replaced(&controller, &MarketDownloadController::marketReplaced);
@@ -352,7 +393,7 @@ private slots:
                                 QStringLiteral("发现新数据，开始下载... (当前旧版本: 2015-10-21 15:28:00)")};
         if (trouble == TimeLimit)
             expected << QStringLiteral("下载超时，已中断下载，请重试。");
-        expected << Failed;
+        expected << message;
         QCOMPARE(texts(messages), expected);
         QCOMPARE(messages.last().at(1).toInt(), 0);
         QCOMPARE(button.text(), NeedsUpdate);

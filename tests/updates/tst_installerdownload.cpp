@@ -6,6 +6,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PeImageWriter.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/UnboundedReplies.h"
 #include "tests/support/ServicesIni.h"
 
 #include <QDir>
@@ -26,6 +27,11 @@ const QString Publisher = QStringLiteral("Trevano Test Publisher");
 constexpr int MaxInstallerBytes = 64 * 1024;
 const QString TooLarge = QStringLiteral("安装包大小超出上限，已停止下载。");
 const QString Stalled = QStringLiteral("长时间没有收到数据，下载已停止，请重试。");
+const QString TooSlow = QStringLiteral("下载速度过慢，下载已停止，请稍后重试。");
+
+// Which of the download's time limits a failing row makes short; the others keep the
+// program's own, which no busy test machine meets by accident.
+enum ShortLimit { NoShortLimit, ShortStall, ShortWindow, ShortDeadline };
 
 } // namespace
 
@@ -222,46 +228,80 @@ private slots:
     // quick: each bound (the test's cap is MaxInstallerBytes) ends the download with its text.
     void failedDownloadLeavesNoFile_data()
     {
-        QTest::addColumn<HttpTestServer::Response>("response");
+        using Response = HttpTestServer::Response;
+        QTest::addColumn<Response>("response");
         QTest::addColumn<QString>("message"); // empty: the network layer's own text
-        HttpTestServer::Response cutBody(200, signedInstaller);
-        cutBody.mode = HttpTestServer::Response::CloseMidBody;
-        HttpTestServer::Response endless(200, QByteArray(1000, 'x'));
-        endless.mode = HttpTestServer::Response::EndlessBody;
-        HttpTestServer::Response announcedHuge(200, QByteArray(1000, 'x'));
+        QTest::addColumn<int>("shortLimit");
+        Response cutBody(200, signedInstaller);
+        cutBody.mode = Response::CloseMidBody;
+        Response endless(200, QByteArray(1000, 'x'));
+        endless.mode = Response::EndlessBody;
+        Response endlessChunks(200);
+        endlessChunks.mode = Response::EndlessChunked;
+        Response announcedHuge(200, QByteArray(1000, 'x'));
         announcedHuge.headers << HttpTestServer::Header("Content-Length", "5000000000");
-        announcedHuge.mode = HttpTestServer::Response::StallAfterHeaders;
-        HttpTestServer::Response stallAfterHeaders(200, QByteArray(1000, 'x'));
-        stallAfterHeaders.mode = HttpTestServer::Response::StallAfterHeaders;
-        HttpTestServer::Response stallMidBody(200, QByteArray(8192, 'x'));
-        stallMidBody.mode = HttpTestServer::Response::StreamWithoutLength;
+        announcedHuge.mode = Response::StallAfterHeaders;
+        Response stallAfterHeaders(200, QByteArray(1000, 'x'));
+        stallAfterHeaders.mode = Response::StallAfterHeaders;
+        Response stallMidBody(200, QByteArray(8192, 'x'));
+        stallMidBody.mode = Response::StreamWithoutLength;
         stallMidBody.chunkSize = 4096;
         stallMidBody.chunkIntervalMs = 600000;
-        HttpTestServer::Response silent;
-        silent.mode = HttpTestServer::Response::NeverAnswer;
+        Response silent;
+        silent.mode = Response::NeverAnswer;
+        // Never silent for long, but far below the least rate.
+        Response trickle(200, QByteArray(100000, 'x'));
+        trickle.mode = Response::StreamWithoutLength;
+        trickle.chunkSize = 1;
+        trickle.chunkIntervalMs = 50;
+        Response gzip(200, UnboundedReplies::gzipped(64 * MaxInstallerBytes));
+        gzip.headers << HttpTestServer::Header("Content-Encoding", "gzip");
+        Response deflate(200, UnboundedReplies::deflated(64 * MaxInstallerBytes));
+        deflate.headers << HttpTestServer::Header("Content-Encoding", "deflate");
+        // 0.0.0.0 is no loopback name, so the redirect is refused before anything is sent.
+        QUrl outside = server.url(QStringLiteral("/setup.exe"));
+        outside.setHost(QStringLiteral("0.0.0.0"));
 
-        QTest::newRow("not found") << HttpTestServer::Response(404, signedInstaller) << QString();
-        QTest::newRow("server error") << HttpTestServer::Response(500, signedInstaller) << QString();
-        QTest::newRow("cut body") << cutBody << QString();
-        QTest::newRow("endless body") << endless << TooLarge;
-        QTest::newRow("announced length beyond the cap") << announcedHuge << TooLarge;
+        QTest::newRow("not found") << Response(404, signedInstaller) << QString() << int(NoShortLimit);
+        QTest::newRow("server error") << Response(500, signedInstaller) << QString() << int(NoShortLimit);
+        QTest::newRow("cut body") << cutBody << QString() << int(NoShortLimit);
+        QTest::newRow("endless body") << endless << TooLarge << int(NoShortLimit);
+        QTest::newRow("endless chunks") << endlessChunks << TooLarge << int(NoShortLimit);
+        QTest::newRow("announced length beyond the cap") << announcedHuge << TooLarge << int(NoShortLimit);
         QTest::newRow("one byte beyond the cap")
-            << HttpTestServer::Response(200, QByteArray(MaxInstallerBytes + 1, 'x')) << TooLarge;
-        QTest::newRow("stall after the headers") << stallAfterHeaders << Stalled;
-        QTest::newRow("stall mid-body") << stallMidBody << Stalled;
-        QTest::newRow("never answers") << silent << Stalled;
+            << Response(200, QByteArray(MaxInstallerBytes + 1, 'x')) << TooLarge << int(NoShortLimit);
+        QTest::newRow("stall after the headers") << stallAfterHeaders << Stalled << int(ShortStall);
+        QTest::newRow("stall mid-body") << stallMidBody << Stalled << int(ShortStall);
+        QTest::newRow("never answers") << silent << Stalled << int(ShortStall);
+        QTest::newRow("trickle below the least rate") << trickle << TooSlow << int(ShortWindow);
+        QTest::newRow("trickle past the deadline") << trickle << TooSlow << int(ShortDeadline);
+        QTest::newRow("gzip") << gzip << QStringLiteral("服务器的回复是压缩数据，已拒绝接收。") << int(NoShortLimit);
+        QTest::newRow("deflate") << deflate << QStringLiteral("服务器的回复是压缩数据，已拒绝接收。")
+                                 << int(NoShortLimit);
+        QTest::newRow("redirect, then a stall after the headers")
+            << Response::redirect(server.url(QStringLiteral("/stalled"))) << Stalled << int(ShortStall);
+        QTest::newRow("redirect to http elsewhere")
+            << Response::redirect(outside)
+            << QStringLiteral("安装包下载地址无效或不安全（只接受 https 地址），已取消下载。") << int(NoShortLimit);
     }
 
     void failedDownloadLeavesNoFile()
     {
         QFETCH(HttpTestServer::Response, response);
         QFETCH(QString, message);
+        QFETCH(int, shortLimit);
         server.route("GET", "/setup.exe", response);
+        HttpTestServer::Response stalled(200, QByteArray(1000, 'x'));
+        stalled.mode = HttpTestServer::Response::StallAfterHeaders;
+        server.route("GET", "/stalled", stalled); // where a redirect may lead
         auto manager = makeManager();
         manager->setMaxInstallerBytes(MaxInstallerBytes);
-        // Short only where it must run out; a busy machine may well take longer to answer.
-        if (message == Stalled)
+        if (shortLimit == ShortStall)
             manager->setStallTimeout(300);
+        else if (shortLimit == ShortWindow)
+            manager->setRateWindow(1000);
+        else if (shortLimit == ShortDeadline)
+            manager->setDeadline(1000);
         QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
         QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
         manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
@@ -275,6 +315,36 @@ private slots:
         QVERIFY(installers().isEmpty());
         QVERIFY(started.isEmpty());
         QVERIFY(!manager->isBusy());
+    }
+
+    // Turned down while on its way, the installer is neither kept nor started, and the
+    // manager takes the next offer.
+    void cancelledDownloadLeavesNothing()
+    {
+        HttpTestServer::Response slow(200, signedInstaller);
+        slow.mode = HttpTestServer::Response::StreamWithoutLength;
+        slow.chunkSize = 1024;
+        slow.chunkIntervalMs = 100;
+        server.route("GET", "/setup.exe", slow);
+        auto manager = makeManager();
+        QSignalSpy progress(manager.get(), &UpdateManager::downloadProgress);
+        QSignalSpy failed(manager.get(), &UpdateManager::downloadError);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(progress.wait(20000));
+        QCOMPARE(installers().size(), 1);
+
+        manager->cancelDownload();
+        QVERIFY(!manager->isBusy());
+        QVERIFY(installers().isEmpty());
+        QTest::qWait(300);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(started.isEmpty());
+        QVERIFY(quits.isEmpty());
+
+        server.route("GET", "/setup.exe", HttpTestServer::Response(200, signedInstaller));
+        QSignalSpy finished(manager.get(), &UpdateManager::downloadFinished);
+        manager->downloadInstaller(server.url(QStringLiteral("/setup.exe")).toString());
+        QVERIFY(finished.wait(60000));
     }
 
     void secondCallIsIgnoredWhileOneRuns()

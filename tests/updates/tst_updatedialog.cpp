@@ -6,6 +6,7 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/UpdateDialogUser.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -177,6 +178,46 @@ private slots:
             QVERIFY(quits.isEmpty());
             QTRY_VERIFY(!dialog);
         }
+    }
+
+    // Put off while its installer is on the way, an optional update leaves no download behind:
+    // nothing starts later unasked, and the next offer can download.
+    void closingWhileDownloadingCancels_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"close button", "Escape", "window closed"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+
+    void closingWhileDownloadingCancels()
+    {
+        QFETCH(QString, how);
+        HttpTestServer::Response slow(200, QByteArray(100000, 'x'));
+        slow.mode = HttpTestServer::Response::StreamWithoutLength;
+        slow.chunkSize = 1024;
+        slow.chunkIntervalMs = 100;
+        server.route("GET", "/slow.exe", slow);
+        VersionInfo info = sampleVersion(false);
+        info.downloadUrl = server.url(QStringLiteral("/slow.exe")).toString();
+        QPointer<UpdateDialog> dialog = new UpdateDialog(info);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        UpdateManager *manager = UpdateManager::instance();
+        QSignalSpy progress(manager, &UpdateManager::downloadProgress);
+        QSignalSpy failed(manager, &UpdateManager::downloadError);
+        QTest::mouseClick(child<QPushButton>(dialog.data(), "btnUpdate"), Qt::LeftButton);
+        QVERIFY(progress.wait(20000));
+        QVERIFY(manager->isBusy());
+
+        cancelUpdateDialog(dialog, how);
+
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!manager->isBusy());
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::Files), QStringList());
+        QTest::qWait(300);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(quits.isEmpty());
     }
 };
 
