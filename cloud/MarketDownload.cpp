@@ -83,35 +83,23 @@ void MarketDownload::writeAvailable()
     if (!reply || stopped)
         return;
     const QByteArray bytes = reply->readAll();
-    switch (bounds.admit(bytes.size())) {
-    case DownloadBounds::TooLarge:
-        stop(TooLarge);
-        return;
-    case DownloadBounds::DiskLow:
-        stop(DiskLow);
-        return;
-    case DownloadBounds::Fits:
-        break;
-    }
-    if (partFile.write(bytes) != bytes.size())
+    if (!stopUnlessFits(bounds.admit(bytes.size())) && partFile.write(bytes) != bytes.size())
         stop(WriteFailed);
 }
 
 void MarketDownload::checkAnnouncedLength()
 {
     // Refused before the body: nothing of a file too large to keep is written.
-    if (!reply || stopped)
-        return;
-    switch (bounds.checkAnnounced(*reply)) {
-    case DownloadBounds::TooLarge:
-        stop(TooLarge);
-        break;
-    case DownloadBounds::DiskLow:
-        stop(DiskLow);
-        break;
-    case DownloadBounds::Fits:
-        break;
-    }
+    if (reply && !stopped)
+        stopUnlessFits(bounds.checkAnnounced(*reply));
+}
+
+bool MarketDownload::stopUnlessFits(DownloadBounds::Verdict verdict)
+{
+    if (verdict == DownloadBounds::Fits)
+        return false;
+    stop(verdict == DownloadBounds::TooLarge ? TooLarge : DiskLow);
+    return true;
 }
 
 void MarketDownload::stop(Failure why)

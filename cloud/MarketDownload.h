@@ -96,6 +96,8 @@ private:
     void writeAvailable();
     void checkAnnouncedLength();
     void stop(Failure why);
+    // Stops for a bound that was reached; false when the bytes fit.
+    bool stopUnlessFits(DownloadBounds::Verdict verdict);
     void onFinished();
     void onTimeout();
     Failure completePartFile();
