@@ -27,6 +27,13 @@ const QString SendCodeText = QStringLiteral("获取验证码");
 const QString LoginText = QStringLiteral("登录 / 注册");
 const QString BindText = QStringLiteral("确认绑定");
 
+// The WeChat page's own two lines: waiting for the scan, or an attempt that ended before the
+// browser could show the QR code (the message below says why).
+const QString WaitingTip = QStringLiteral("正在等待微信授权...");
+const QString WaitingSubTip = QStringLiteral("请在弹出的系统浏览器中完成扫码\n(授权成功后此窗口将自动跳转)");
+const QString NotStartedTip = QStringLiteral("微信授权未能开始");
+const QString NotStartedSubTip = QStringLiteral("请查看下方提示\n(再次点击“微信扫码”可重新开始)");
+
 void repolish(QWidget *widget)
 {
     widget->style()->unpolish(widget);
@@ -245,6 +252,7 @@ void LoginDialog::on_tabWeChatBtn_clicked()
 {
     ui->stackedWidget->setCurrentIndex(WechatPage);
     setActiveTab(ui->tabWeChatBtn, ui->tabPhoneBtn);
+    showWechatWaiting(true);
     pollTimer->stop();
     sceneId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     setMessage(QStringLiteral("正在获取微信安全登录环境..."), false);
@@ -254,11 +262,24 @@ void LoginDialog::on_tabWeChatBtn_clicked()
         if (!wechatPageCurrent(scene))
             return;
         if (!reply.ok) {
-            setMessage(QStringLiteral("获取微信环境失败，请检查网络"), true);
+            wechatNotStarted(QStringLiteral("获取微信环境失败，请检查网络"));
             return;
         }
         onSceneCreated();
     });
+}
+
+void LoginDialog::showWechatWaiting(bool waiting)
+{
+    ui->tipLabel->setText(waiting ? WaitingTip : NotStartedTip);
+    ui->subTipLabel->setText(waiting ? WaitingSubTip : NotStartedSubTip);
+}
+
+// Nothing polls after this, so nothing on the page may say that the dialog is waiting.
+void LoginDialog::wechatNotStarted(const QString &reason)
+{
+    showWechatWaiting(false);
+    setMessage(reason, true);
 }
 
 bool LoginDialog::wechatPageCurrent(const QString &scene) const
@@ -283,12 +304,12 @@ void LoginDialog::onSceneCreated()
     const QUrl page = qrConnectPage();
     if (page.isEmpty()) {
         // No WeChat login page configured (the settings class has logged which).
-        setMessage(QStringLiteral("获取微信环境失败，请检查网络"), true);
+        wechatNotStarted(QStringLiteral("获取微信环境失败，请检查网络"));
         return;
     }
     if (!QDesktopServices::openUrl(page)) {
         // Nobody can scan a page that never opened: no poll, and the user learns what to do.
-        setMessage(QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"), true);
+        wechatNotStarted(QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"));
         return;
     }
     setMessage(QStringLiteral("请在弹出的浏览器中扫码授权"), false);

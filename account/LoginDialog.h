@@ -62,6 +62,8 @@ private:
     void onScenePollReply(const QString &scene, const QJsonObject &reply);
     void onOpenIdLookupReply(const QJsonObject &reply);
     void onSilentLoginReply(bool ok, const QJsonObject &reply);
+    void showWechatWaiting(bool waiting);
+    void wechatNotStarted(const QString &reason);
     bool wechatPageCurrent(const QString &scene) const;
     QUrl qrConnectPage() const;
 

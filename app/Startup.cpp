@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QNetworkProxyFactory>
 #include <QTranslator>
 
@@ -26,10 +27,19 @@ void prepareApplication()
 
 void setUpApplication()
 {
+    useChineseLocale();
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     loadQtTranslation(QLibraryInfo::location(QLibraryInfo::TranslationsPath));
     loadAppStyleSheet();
     removeStaleConfigLock();
+}
+
+void useChineseLocale()
+{
+    QLocale chinese(QLocale::Chinese, QLocale::China);
+    // Figures keep their plain form: the Chinese locale would group digits by thousands.
+    chinese.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(chinese);
 }
 
 bool loadQtTranslation(const QString &folder)

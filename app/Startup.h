@@ -10,10 +10,16 @@
 // scaling and pixmaps, no native sibling widgets). Call before the QApplication exists.
 void prepareApplication();
 
-// Makes network access use the system proxy configuration, loads Qt's own texts in Chinese,
-// installs the application style sheet and clears a settings lock that a killed run left
-// behind. Call once the QApplication exists.
+// Makes the widgets speak Chinese (Qt's own texts and the locale), makes network access use
+// the system proxy configuration, installs the application style sheet and clears a settings
+// lock that a killed run left behind. Call once the QApplication exists, before any widget.
 void setUpApplication();
+
+// Makes Chinese (China) the locale of every widget created from now on, whatever the system's
+// locale is: Qt takes the month and day names of the date boxes' calendars from the locale,
+// not from the translation. Numbers keep their plain form (no digit grouping), and the dates
+// the program writes or reads use explicit numeric formats, which no locale changes.
+void useChineseLocale();
 
 // Installs Qt's Simplified Chinese translation (qtbase_zh_CN.qm in `folder`): the standard
 // buttons of message boxes, the context menus of text fields. Without the file Qt's texts stay

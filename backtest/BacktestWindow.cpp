@@ -28,6 +28,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -40,11 +41,23 @@ const QColor green(50, 150, 50);
 const QString runningFormat = QStringLiteral("回测中 %p%");
 const QString reportingFormat = QStringLiteral("回测完成！正在生成报告...");
 const QString finishedFormat = QStringLiteral("回测完成");
+const QString emptyRangeFormat = QStringLiteral("回测区间为空：开始日期晚于结束日期");
+const QString gainStyle = QStringLiteral("color: red;");
+const QString lossStyle = QStringLiteral("color: green;");
 constexpr int MessageMs = 8000;
 
 QString signedPercent(double fraction)
 {
     return (fraction > 0 ? QStringLiteral("+") : QString()) + ResultTable::percentText(fraction);
+}
+
+// A return figure in the colour of gain or loss. One that shows as zero is neither and takes
+// the labels' default colour; so does a sum's rounding noise, which would read "+0.00%".
+void showReturnFigure(QLabel *label, double fraction, bool signedText)
+{
+    const double shown = std::abs(fraction) < 0.00005 ? 0.0 : fraction;
+    label->setText(signedText ? signedPercent(shown) : ResultTable::percentText(shown));
+    label->setStyleSheet(shown > 0 ? gainStyle : shown < 0 ? lossStyle : QString());
 }
 
 // A control kept in config.ini: its key and what it shows while the key is absent.
@@ -244,11 +257,14 @@ void BacktestWindow::onStartBacktestClicked()
     const BacktestSimulation::Parameters parameters = readParameters();
     trades.clear();
     ui->tableWidget->setRowCount(0);
+    if (parameters.startDay > parameters.endDay) {
+        showEmptyRange();
+        return;
+    }
 
     // The market as it is now: the main window may reload or re-filter during the run.
     BacktestSimulation simulation(*dataMap, nameResolver, parameters);
-    // Qt draws a 0..0 range as an endless busy bar without text: a run of one simulated day,
-    // or of none when the start day is past the last, counts on a still 0..1 bar instead.
+    // Qt draws a 0..0 range as an endless busy bar without text: the bar counts to 1 at least.
     ui->progressBar->setFormat(runningFormat);
     ui->progressBar->setRange(0, std::max(1, simulation.dayCount()));
     ui->progressBar->setValue(0);
@@ -279,6 +295,15 @@ void BacktestWindow::onStartBacktestClicked()
     ui->progressBar->setFormat(finishedFormat);
 }
 
+// No day to buy on: the zero figures come with the reason, not as a finished run.
+void BacktestWindow::showEmptyRange()
+{
+    generateReport();
+    ui->progressBar->setRange(0, 1);
+    ui->progressBar->setValue(0);
+    ui->progressBar->setFormat(emptyRangeFormat);
+}
+
 void BacktestWindow::generateReport()
 {
     QTableWidget *table = ui->tableWidget;
@@ -299,21 +324,13 @@ void BacktestWindow::generateReport()
     table->setSortingEnabled(true);
 }
 
-// Without a closed trade the three ratios read 0 and keep the colours they had.
+// Without a closed trade every figure reads 0, in the default colour.
 void BacktestWindow::showFigures(const BacktestReport &report)
 {
     ui->lblTotalTrades->setText(QString::number(report.closedCount));
-    if (report.closedCount == 0) {
-        for (QLabel *label : {ui->lblWinRate, ui->lblAvgReturn, ui->lblMaxDrawdown})
-            label->setText(ResultTable::percentText(0));
-        return;
-    }
     ui->lblWinRate->setText(ResultTable::percentText(report.winRate));
-    ui->lblAvgReturn->setText(signedPercent(report.averageReturn));
-    ui->lblAvgReturn->setStyleSheet(report.averageReturn > 0 ? QStringLiteral("color: red;")
-                                                             : QStringLiteral("color: green;"));
-    ui->lblMaxDrawdown->setText(ResultTable::percentText(report.worstReturn));
-    ui->lblMaxDrawdown->setStyleSheet(QStringLiteral("color: green;"));
+    showReturnFigure(ui->lblAvgReturn, report.averageReturn, true);
+    showReturnFigure(ui->lblMaxDrawdown, report.worstReturn, false);
 }
 
 void BacktestWindow::writeTradeRow(int row, const BacktestTrade &trade)

@@ -61,6 +61,7 @@ private:
     void setupTable();
     void loadSettings();
     bool saveSettings();
+    void showEmptyRange();
     void generateReport();
     void showFigures(const BacktestReport &report);
     void writeTradeRow(int row, const BacktestTrade &trade);

@@ -87,6 +87,8 @@ UpdateDialog::UpdateDialog(const VersionInfo &info, QWidget *parent)
 
     progressBar->hide();
     progressLabel->hide();
+    // Both cancel buttons stay for a forced update, so the dialog says what they do.
+    forcedLabel->setVisible(info.isForce);
 
     versionLabel->setText(QStringLiteral("最新版本: %1").arg(info.versionName));
     // The backend stores line breaks of the notes as the two characters backslash and n.
@@ -146,6 +148,13 @@ void UpdateDialog::buildForm()
     versionLabel->setFont(boldFont(versionLabel, 13));
     versionLabel->setStyleSheet(QStringLiteral("color: #1677FF;"));
     content->addWidget(versionLabel);
+
+    forcedLabel = new QLabel(QStringLiteral("此版本必须安装后才能继续使用，取消或关闭将退出程序。"), contentWidget);
+    forcedLabel->setObjectName(QStringLiteral("forcedLabel"));
+    forcedLabel->setWordWrap(true);
+    // A warning, not a failure: orange beside the errors' red, 5.2:1 on the white dialog.
+    forcedLabel->setStyleSheet(QStringLiteral("color: #C2410C; font-size: 13px;"));
+    content->addWidget(forcedLabel);
 
     notesTextEdit = new QTextEdit(contentWidget);
     notesTextEdit->setObjectName(QStringLiteral("notesTextEdit"));

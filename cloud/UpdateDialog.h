@@ -14,7 +14,8 @@ class QWidget;
 // its installer through UpdateManager while a bar shows the progress.
 //
 // A forced update cannot be dismissed: cancelling it in any way (the cancel button, the
-// close button, Escape, closing the window) ends the program.
+// close button, Escape, closing the window) ends the program, as a line under the version
+// says.
 class UpdateDialog : public QDialog
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ private:
     QWidget *titleBar = nullptr;
     QPushButton *closeButton = nullptr;
     QLabel *versionLabel = nullptr;
+    QLabel *forcedLabel = nullptr; // shown for a forced update only
     QTextEdit *notesTextEdit = nullptr;
     QProgressBar *progressBar = nullptr;
     QLabel *progressLabel = nullptr;

@@ -13,10 +13,12 @@
 #   08-help.png               the help window showing the accumulation screener;
 #   20-update-dialog.png, 21-update-refused.png  the update dialog offering the stand-in's
 #                             sample version, and refusing its unsigned installer;
+#   23-update-forced.png      the same version offered as a forced update;
 #   22-message-centre.png     the message centre with three sample notices, one of them read;
 #   10-market-download.png    "数据更新" pressed: a newer market file coming in, at 42 %;
 #   30-login-phone.png, 31-login-wechat.png, 32-user-centre.png  the login dialog's phone
 #                             page with a code sent, its WeChat page, and the user centre;
+#   33-login-wechat-no-browser.png  the WeChat page when no browser opens;
 #   09-backtest.png           the backtest window at the size it opens with, after a half-year
 #                             run over those items (take profit, stop loss and trailing stop
 #                             on), a trade selected; 09-backtest-wide.png the same widened to

@@ -231,28 +231,52 @@ private slots:
         QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
     }
 
-    // Without a browser nobody can scan: the dialog says so and what to do, and polls nothing;
-    // once a browser opens, the next click on the tab goes on as usual.
-    void browserThatDoesNotOpen()
+    // An attempt that ends before the browser shows the QR code polls nothing, and nothing on
+    // the page says that the dialog waits: the message says why and what to do. The next click
+    // on the tab, once the cause is gone, goes on as usual.
+    void wechatAttemptEndsEarly_data()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QTest::addColumn<bool>("withBrowser");
+        QTest::addColumn<Response>("sceneReply"); // status 0: the stand-in answers
+        QTest::addColumn<QString>("text");
+        QTest::newRow("browser does not open")
+            << false << Response(0) << "无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录";
+        QTest::newRow("scene not created") << true << Response(500) << "获取微信环境失败，请检查网络";
+    }
+
+    void wechatAttemptEndsEarly()
+    {
+        QFETCH(bool, withBrowser);
+        QFETCH(Response, sceneReply);
+        QFETCH(QString, text);
+        if (!withBrowser && QGuiApplication::platformName() != QLatin1String("offscreen"))
             QSKIP("only the offscreen platform is sure to have no browser");
-        QDesktopServices::unsetUrlHandler("http");
+        if (!withBrowser) {
+            QDesktopServices::unsetUrlHandler("http");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openUrl"));
+        }
         auto restore = qScopeGuard([this] { QDesktopServices::setUrlHandler("http", this, "openUrl"); });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openUrl"));
+        if (sceneReply.status)
+            standin->server().route("POST", "/1/classes/AuthScene", sceneReply);
         LoginDialog dialog;
+        auto *tip = child<QLabel>(&dialog, "tipLabel");
+        auto *subTip = child<QLabel>(&dialog, "subTipLabel");
         child<QPushButton>(&dialog, "tabWeChatBtn")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), text, 20000);
         QCOMPARE(child<QLabel>(&dialog, "msgLabel")->property("status").toString(), QStringLiteral("error"));
         QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
         QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 1);
+        QCOMPARE(tip->text(), QStringLiteral("微信授权未能开始"));
+        QCOMPARE(subTip->text(), QStringLiteral("请查看下方提示\n(再次点击“微信扫码”可重新开始)"));
 
         restore.dismiss();
         QDesktopServices::setUrlHandler("http", this, "openUrl");
+        standin->server().clearRoutes();
         startWechat(dialog);
         QCOMPARE(message(dialog), QStringLiteral("请在弹出的浏览器中扫码授权"));
         QVERIFY(child<QTimer>(&dialog, "pollTimer")->isActive());
+        QCOMPARE(tip->text(), QStringLiteral("正在等待微信授权..."));
+        QCOMPARE(subTip->text(), QStringLiteral("请在弹出的系统浏览器中完成扫码\n(授权成功后此窗口将自动跳转)"));
     }
 
     void countdownRunsSixtySeconds()

@@ -2,22 +2,29 @@
 #include "account/UserManager.h"
 #include "app/Startup.h"
 #include "app/StyleSheetLoader.h"
+#include "backtest/BacktestWindow.h"
 #include "cloud/UpdateDialog.h"
 #include "cloud/UpdateManager.h"
 #include "data/ConfigPath.h"
 #include "platform/AppLifecycle.h"
+#include "tests/support/Child.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/UpdateDialogUser.h"
 #include "ui/MainWindow.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -33,6 +40,37 @@ bool hasQtTranslation()
 {
     return QFile::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath)
                          + QStringLiteral("/qtbase_zh_CN.qm"));
+}
+
+// A text that Qt writes into a widget of the program: a standard button of a message box, or
+// what the backtest window's start-date box, its calendar and its price box show.
+QString qtText(const QString &widget, int which)
+{
+    if (widget == QLatin1String("message box")) {
+        const auto button = QMessageBox::StandardButton(which);
+        QMessageBox box(QMessageBox::Question, QString(), QString(), button);
+        return box.button(button)->text();
+    }
+    const KLineDataMap market;
+    BacktestWindow window(&market, nullptr);
+    if (widget == QLatin1String("price box")) {
+        auto *box = child<QDoubleSpinBox>(&window, "accMaxPrice");
+        box->setValue(which);
+        return box->text();
+    }
+    auto *edit = child<QDateEdit>(&window, "startDateEdit");
+    edit->setDate(QDate(2025, which, 1));
+    const QCalendarWidget *calendar = edit->calendarWidget();
+    if (widget == QLatin1String("calendar month"))
+        return child<QToolButton>(calendar, "qt_calendar_monthbutton")->text();
+    if (widget == QLatin1String("calendar days")) {
+        const QAbstractItemModel *days = child<QTableView>(calendar, "qt_calendar_calendarview")->model();
+        QStringList names;
+        for (int column = 0; column < days->columnCount(); ++column)
+            names << days->index(0, column).data().toString();
+        return names.join(QLatin1Char(' ')).trimmed(); // the week-number column has no title
+    }
+    return edit->text();
 }
 
 VersionInfo offerOf(const QString &kind)
@@ -283,24 +321,32 @@ private slots:
         QCOMPARE(windowOnAfterPutOff, !forced);
     }
 
-    void messageBoxButtonsReadInChinese_data()
+    // Qt's own words in the program's widgets read in Chinese: the buttons' from Qt's
+    // translation, the calendar's month and day names from the locale that the start-up sets
+    // whatever the system's is (the suite runs under C.UTF-8). Dates and figures keep their form.
+    void qtTextsReadInChinese_data()
     {
-        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("which");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Yes") << int(QMessageBox::Yes) << "是(&Y)";
-        QTest::newRow("No") << int(QMessageBox::No) << "否(&N)";
-        QTest::newRow("OK") << int(QMessageBox::Ok) << "确定";
-        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "取消";
+        QTest::newRow("Yes") << "message box" << int(QMessageBox::Yes) << "是(&Y)";
+        QTest::newRow("No") << "message box" << int(QMessageBox::No) << "否(&N)";
+        QTest::newRow("OK") << "message box" << int(QMessageBox::Ok) << "确定";
+        QTest::newRow("Cancel") << "message box" << int(QMessageBox::Cancel) << "取消";
+        QTest::newRow("calendar month") << "calendar month" << 12 << "十二月";
+        QTest::newRow("calendar days") << "calendar days" << 12 << "周日 周一 周二 周三 周四 周五 周六";
+        QTest::newRow("date box") << "date box" << 12 << "2025-12-01";
+        QTest::newRow("price box") << "price box" << 99999 << "99999.00";
     }
 
-    void messageBoxButtonsReadInChinese()
+    void qtTextsReadInChinese()
     {
-        QFETCH(int, button);
+        QFETCH(QString, widget);
+        QFETCH(int, which);
         QFETCH(QString, text);
-        if (!hasQtTranslation())
+        if (widget == QLatin1String("message box") && !hasQtTranslation())
             QSKIP(NoQtTranslation);
-        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::StandardButton(button));
-        QCOMPARE(box.button(QMessageBox::StandardButton(button))->text(), text);
+        QCOMPARE(qtText(widget, which), text);
     }
 
     void textFieldMenuReadsInChinese()

@@ -325,24 +325,39 @@ void TestBacktestWindow::runParameters()
     QCOMPARE(parameter(window.readParameters(), field), expected);
 }
 
+// Each report after one with a gain and a loss: every figure sets its own colour, and a zero
+// is neither gain nor loss.
 void TestBacktestWindow::report_data()
 {
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QDate>("start");
     QTest::addColumn<QStringList>("figures");
     QTest::addColumn<QString>("averageStyle");
+    QTest::addColumn<QString>("worstStyle");
+    QTest::addColumn<QString>("barText");
 
+    const QString red = QStringLiteral("color: red;");
+    const QString green = QStringLiteral("color: green;");
+    const QString done = QStringLiteral("回测完成");
     QTest::newRow("gain, loss, flat and open") << QStringList{"1", "2", "3", "4"} << signalDay()
                                               << QStringList{"3", "33.33%", "+1.67%", "-5.00%"}
-                                              << "color: red;";
+                                              << red << green << done;
     QTest::newRow("all still open") << QStringList{"3"} << signalDay()
-                                    << QStringList{"0", "0.00%", "0.00%", "0.00%"} << "";
+                                    << QStringList{"0", "0.00%", "0.00%", "0.00%"} << "" << "" << done;
     QTest::newRow("all gains") << QStringList{"1"} << signalDay()
-                               << QStringList{"1", "100.00%", "+10.00%", "0.00%"} << "color: red;";
+                               << QStringList{"1", "100.00%", "+10.00%", "0.00%"} << red << "" << done;
     QTest::newRow("loss and flat") << QStringList{"2", "4"} << signalDay()
-                                   << QStringList{"2", "0.00%", "-2.50%", "-5.00%"} << "color: green;";
-    QTest::newRow("no simulated day") << QStringList{"1"} << signalDay().addDays(30)
-                                      << QStringList{"0", "0.00%", "0.00%", "0.00%"} << "";
+                                   << QStringList{"2", "0.00%", "-2.50%", "-5.00%"} << green << green << done;
+    QTest::newRow("all flat") << QStringList{"4"} << signalDay()
+                              << QStringList{"1", "0.00%", "0.00%", "0.00%"} << "" << "" << done;
+    // The range holds no day: nothing was run, and the bar says why.
+    const QString emptyRange = QStringLiteral("回测区间为空：开始日期晚于结束日期");
+    QTest::newRow("start a day after the end") << QStringList{"1"} << signalDay().addDays(1)
+                                               << QStringList{"0", "0.00%", "0.00%", "0.00%"} << "" << ""
+                                               << emptyRange;
+    QTest::newRow("start past the longest hold") << QStringList{"1"} << signalDay().addDays(30)
+                                                 << QStringList{"0", "0.00%", "0.00%", "0.00%"} << "" << ""
+                                                 << emptyRange;
 }
 
 void TestBacktestWindow::report()
@@ -351,9 +366,14 @@ void TestBacktestWindow::report()
     QFETCH(QDate, start);
     QFETCH(QStringList, figures);
     QFETCH(QString, averageStyle);
+    QFETCH(QString, worstStyle);
+    QFETCH(QString, barText);
 
-    const KLineDataMap market = reportMarket(ids);
+    KLineDataMap market = reportMarket({"1", "2"});
     const std::unique_ptr<BacktestWindow> window = makeWindow(&market);
+    startRun(window.get());
+    QCOMPARE(child<QLabel>(window.get(), "lblAvgReturn")->styleSheet(), QStringLiteral("color: red;"));
+    market = reportMarket(ids);
     setControl(window.get(), "startDateEdit", start);
     startRun(window.get());
 
@@ -362,15 +382,13 @@ void TestBacktestWindow::report()
         shown << child<QLabel>(window.get(), name)->text();
     QCOMPARE(shown, figures);
     QCOMPARE(child<QLabel>(window.get(), "lblAvgReturn")->styleSheet(), averageStyle);
-    const bool closed = figures.first() != QLatin1String("0");
-    QCOMPARE(child<QLabel>(window.get(), "lblMaxDrawdown")->styleSheet(),
-             closed ? QStringLiteral("color: green;") : QString());
-    // A full, still bar says the run is over, also when there was no day to simulate (a 0..0
-    // range would be drawn busy and without text).
+    QCOMPARE(child<QLabel>(window.get(), "lblMaxDrawdown")->styleSheet(), worstStyle);
+    // A still bar with text, never Qt's endless busy bar of a 0..0 range: full when the run is
+    // over, empty when there was nothing to run.
     auto *progress = child<QProgressBar>(window.get(), "progressBar");
-    QCOMPARE(progress->text(), QStringLiteral("回测完成"));
+    QCOMPARE(progress->text(), barText);
     QVERIFY(progress->maximum() > 0);
-    QCOMPARE(progress->value(), progress->maximum());
+    QCOMPARE(progress->value(), start <= signalDay() ? progress->maximum() : 0);
     QCOMPARE(child<QTableWidget>(window.get(), "tableWidget")->rowCount(),
              start == signalDay() ? ids.size() : 0);
 }

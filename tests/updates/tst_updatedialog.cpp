@@ -166,6 +166,11 @@ private slots:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // A forced update says beforehand that cancelling ends the program; an optional one
+        // says nothing of the kind.
+        auto *forcedLine = child<QLabel>(dialog.data(), "forcedLabel");
+        QCOMPARE(forcedLine->isVisible(), forced);
+        QCOMPARE(forcedLine->text(), QStringLiteral("此版本必须安装后才能继续使用，取消或关闭将退出程序。"));
 
         cancelUpdateDialog(dialog, how);
 

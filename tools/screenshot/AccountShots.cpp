@@ -8,9 +8,11 @@
 #include "tools/standin/Standin.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -35,6 +37,30 @@ bool messageBecomes(LoginDialog &dialog, const QString &text)
     return shown;
 }
 
+// The WeChat page of a system where no browser opens: no page handler, and no browser program
+// to be found while the tab is clicked again.
+bool saveWechatWithoutBrowser(LoginDialog &dialog, const SaveShot &save)
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    const QTemporaryDir noPrograms;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    child<QPushButton>(&dialog, "tabWeChatBtn")->click();
+    const bool saved = messageBecomes(dialog, QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"))
+            && save(dialog, QStringLiteral("33-login-wechat-no-browser.png"));
+    qputenv("PATH", path);
+    if (!browser.isEmpty())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isEmpty())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    return saved;
+}
+
 bool saveLoginPages(const SaveShot &save)
 {
     LoginDialog dialog;
@@ -57,6 +83,8 @@ bool saveLoginPages(const SaveShot &save)
     child<QPushButton>(&dialog, "tabWeChatBtn")->click();
     if (!messageBecomes(dialog, QStringLiteral("请在弹出的浏览器中扫码授权"))
         || !save(dialog, QStringLiteral("31-login-wechat.png")))
+        return false;
+    if (!saveWechatWithoutBrowser(dialog, save))
         return false;
 
     child<QPushButton>(&dialog, "tabPhoneBtn")->click();

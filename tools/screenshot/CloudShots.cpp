@@ -46,8 +46,20 @@ bool saveUpdateDialogs(QWidget &window, const SaveShot &save)
         QTextStream(stderr) << "trevano-screenshot: the stand-in offered no update\n";
         return false;
     }
-    UpdateDialog dialog(offered.first().first().value<VersionInfo>(), &window);
+    const VersionInfo offer = offered.first().first().value<VersionInfo>();
+    UpdateDialog dialog(offer, &window);
     if (!grabTo(dialog, window, save, QStringLiteral("20-update-dialog.png")))
+        return false;
+    dialog.hide();
+
+    // TREVANO_STANDIN_UPDATE=forced offers the same version with the forced flag set. Nothing
+    // cancels this dialog: that would end the program.
+    VersionInfo forcedOffer = offer;
+    forcedOffer.isForce = true;
+    UpdateDialog forced(forcedOffer, &window);
+    const bool forcedSaved = grabTo(forced, window, save, QStringLiteral("23-update-forced.png"));
+    forced.hide();
+    if (!forcedSaved)
         return false;
 
     // The sample installer is not signed: the dialog says it was refused and removed.
