@@ -8,8 +8,12 @@
 #define exprtk_disable_string_capabilities
 #include <exprtk.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,15 +150,25 @@ bool isBadVectorSize(const Parser &parser)
     return false;
 }
 
-// The texts between the brackets of the vectors a formula declares ("var w[<size>]"), in the
-// order they appear, so a declaration inside another one's size comes after it.
-std::vector<std::string> declaredSizes(const std::string &formula)
+// A vector that a formula declares ("var w[<size>]"): its name and the text of its size.
+struct Declaration
+{
+    std::string name;
+    std::string size;
+    std::size_t sizeBegin = 0; // position in the formula of the size's first character
+    std::size_t sizeEnd = 0;   // position of the bracket that closes the size
+    double value = 0.0;        // the size, once worked out
+};
+
+// The vectors a formula declares, in the order their sizes close: a declaration inside another
+// one's size comes before it, and every vector comes before the sizes that could refer to it.
+std::vector<Declaration> declaredVectors(const std::string &formula)
 {
     using Token = exprtk::lexer::token;
-    std::vector<std::string> sizes;
+    std::vector<Declaration> declarations;
     exprtk::lexer::generator lexer;
     if (!lexer.process(formula))
-        return sizes; // the parser reports what does not scan
+        return declarations; // the parser reports what does not scan
     for (std::size_t i = 0; i + 2 < lexer.size(); ++i) {
         if (lexer[i].type != Token::e_symbol || !exprtk::details::imatch(lexer[i].value, "var")
             || lexer[i + 1].type != Token::e_symbol || lexer[i + 2].type != Token::e_lsqrbracket)
@@ -164,31 +178,76 @@ std::vector<std::string> declaredSizes(const std::string &formula)
             if (lexer[j].type == Token::e_lsqrbracket) {
                 ++depth;
             } else if (lexer[j].type == Token::e_rsqrbracket && --depth == 0) {
-                const std::size_t begin = lexer[i + 2].position + 1;
-                sizes.push_back(formula.substr(begin, lexer[j].position - begin));
+                Declaration declaration;
+                declaration.name = lexer[i + 1].value;
+                declaration.sizeBegin = lexer[i + 2].position + 1;
+                declaration.sizeEnd = lexer[j].position;
+                declaration.size = formula.substr(declaration.sizeBegin, declaration.sizeEnd - declaration.sizeBegin);
+                declarations.push_back(declaration);
                 break;
             }
         }
     }
-    return sizes;
+    std::stable_sort(declarations.begin(), declarations.end(),
+                     [](const Declaration &a, const Declaration &b) { return a.sizeEnd < b.sizeEnd; });
+    return declarations;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Into *table, the first `count` vectors of `declarations` whose sizes end before `position`,
+// each backed by the zeros of *storage. The engine finds a vector by its name in any case;
+// which one a name means when it was declared twice with different sizes depends on scopes,
+// so such a name is left out, and a size that refers to it cannot be worked out.
+void addVectorsBefore(SymbolTable *table, std::vector<double> *storage,
+                      const std::vector<Declaration> &declarations, std::size_t count, std::size_t position)
+{
+    std::map<std::string, const Declaration *> byName;
+    std::set<std::string> ambiguous;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Declaration &declaration = declarations[i];
+        if (declaration.sizeEnd >= position)
+            continue;
+        const auto known = byName.emplace(lowerCase(declaration.name), &declaration);
+        if (!known.second && known.first->second->value != declaration.value)
+            ambiguous.insert(known.first->first);
+    }
+    for (const auto &entry : byName) {
+        if (ambiguous.count(entry.first) == 0)
+            table->add_vector(entry.second->name, storage->data(), std::size_t(entry.second->value));
+    }
 }
 
 // The engine turns a declared size into an integer before it checks the range, which is
-// undefined for an infinite, NaN or huge size; such a size, as the formula's text fixes it, is
-// refused here instead. A size that is not a number fixed by the text is left to the engine,
-// which refuses it before any conversion.
+// undefined for an infinite, NaN or huge size. So every size is worked out here first, as the
+// engine will see it: over the formula's variables, the constants and the sizes of the vectors
+// declared before it ("v[]"). A size that is no whole number within the cap is refused, and so
+// is one that cannot be worked out that way: the engine also folds sizes that use the
+// formula's own variables ("0 * n + 1e20"), whose values only it knows.
 bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string &formula)
 {
-    const std::vector<std::string> sizes = declaredSizes(formula);
-    // Innermost first: a size is compiled only once the sizes declared inside it were checked.
-    for (auto size = sizes.crbegin(); size != sizes.crend(); ++size) {
+    std::vector<Declaration> declarations = declaredVectors(formula);
+    if (declarations.empty())
+        return false;
+    std::vector<double> storage(std::size_t(FormulaEvaluator::maxVectorSize), 0.0);
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+        Declaration &declaration = declarations[i];
+        SymbolTable vectors;
+        addVectorsBefore(&vectors, &storage, declarations, i, declaration.sizeBegin);
         Expression expression;
         expression.register_symbol_table(symbols);
-        if (!parser.compile(*size, expression) || !exprtk::expression_helper<double>::is_literal(expression))
-            continue;
+        expression.register_symbol_table(vectors);
+        if (!parser.compile(declaration.size, expression) || !exprtk::expression_helper<double>::is_literal(expression))
+            return true;
         const double value = expression.value();
         if (!(value >= 1.0 && value <= FormulaEvaluator::maxVectorSize && value == std::floor(value)))
             return true;
+        declaration.value = value;
     }
     return false;
 }
@@ -246,7 +305,8 @@ int FormulaEvaluator::compile(const QString &formula, CompileError *error)
             Expression expression;
             expression.register_symbol_table(d->symbols);
             if (hasBadDeclaredSize(d->parser, d->symbols, text)) {
-                reason = CompileError::BadVectorSize;
+                reason = d->compileBudget.isOutOfTime() ? CompileError::TimeLimitReached
+                                                        : CompileError::BadVectorSize;
             } else if (d->parser.compile(text, expression)) {
                 d->expressions.push_back(expression);
                 handle = int(d->expressions.size()) - 1;

@@ -12,7 +12,8 @@
 //
 // Every formula is bounded, so no formula, however written, can freeze the program or
 // exhaust its memory: a formula is at most maxFormulaLength characters long, a vector it
-// declares at most maxVectorSize elements; the loops of one evaluation together run at most
+// declares at most maxVectorSize elements, by a size that numbers, constants and the sizes of
+// the vectors declared before it fix; the loops of one evaluation together run at most
 // maxLoopIterations times; and compiling and evaluating all formulas of one evaluator
 // together may take at most the time budget (checked during loops and after each
 // evaluation). An index outside a formula's own vector is refused instead of reading

@@ -295,6 +295,9 @@ private slots:
         QTest::newRow("largest vector")
             << QList<FilterCondition>{formula("var w[10000] := [1]; sum(w) == 10000 and C > 5")}
             << QStringList{"200", "100"};
+        QTest::newRow("vector sized by another")
+            << QList<FilterCondition>{formula("var a[3] := {1, 2, 3}; var w[a[] * 2] := [1]; sum(w) == 6 and C > 5")}
+            << QStringList{"200", "100"};
         QTest::newRow("longest formula") << QList<FilterCondition>{formula("C > 5" + QString(3995, ' '))}
                                          << QStringList{"200", "100"};
     }
@@ -367,7 +370,13 @@ private slots:
                                  "var w[1e30]; C > 0",
                                  "var w[0/0]; C > 0",
                                  "var w[2.5]; C > 0",
-                                 "var w[2 * (var q[inf]; 3)]; C > 0"}) {
+                                 "var w[2 * (var q[inf]; 3)]; C > 0",
+                                 // Sizes worked out from other vectors' sizes, or not at all.
+                                 "var v[2]; var w[v[] * 1e20]; C > 0",
+                                 "var a[2]; var w[a[] * 1e20]; C > 0",
+                                 "var a[1]; var A[2]; var w[1 + (a[] - 1) * 1e20]; C > 0",
+                                 "var n := 3; var w[0 * n + 1e20]; C > 0",
+                                 "var w[C]; C > 0"}) {
             QTest::addRow("vector: %s", text) << QList<FilterCondition>{formula(text)}
                                               << vectorSize.arg(QString::fromUtf8(text));
         }

@@ -6,6 +6,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 // The loopback server is what every network test stands on, so its behaviours are checked
 // here against QNetworkAccessManager, the client the program itself uses.
@@ -38,6 +43,26 @@ private:
         return matching;
     }
 
+    using Clients = std::vector<std::unique_ptr<QTcpSocket>>;
+
+    // `count` raw connections that each send `raw` at once.
+    Clients openClients(int count, const QByteArray &raw) const
+    {
+        Clients clients;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, server.port());
+            clients.back()->write(raw);
+        }
+        return clients;
+    }
+
+    static int countIn(const Clients &clients, QAbstractSocket::SocketState state)
+    {
+        return int(std::count_if(clients.cbegin(), clients.cend(),
+                                 [state](const std::unique_ptr<QTcpSocket> &c) { return c->state() == state; }));
+    }
+
     HttpTestServer server;
     // A fresh client per test, so no connection or retry carries over from the test before.
     QScopedPointer<QNetworkAccessManager> manager;
@@ -53,6 +78,7 @@ private slots:
     void init()
     {
         manager.reset(new QNetworkAccessManager);
+        server.setHeadTimeout(HttpTestServer::DefaultHeadTimeoutMs);
         server.clearRoutes();
         server.clearRequests();
     }
@@ -249,6 +275,9 @@ private slots:
             << QByteArray("POST /x HTTP/1.1\r\nContent-Length: ten\r\n\r\n") << 400;
         QTest::newRow("length beyond 64 bits")
             << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n") << 400;
+        // Two lengths would let a client hide one request in the body of another.
+        QTest::newRow("two lengths that differ")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 40\r\n\r\nabc") << 400;
         QTest::newRow("chunked PUT")
             << QByteArray("PUT /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n") << 400;
         QTest::newRow("chunked POST with a length as well")
@@ -284,6 +313,101 @@ private slots:
         QVERIFY(waitFinished(next));
         QCOMPARE(next->readAll(), QByteArray("fine"));
         next->deleteLater();
+    }
+
+    // The same length twice is one length, as common servers take it.
+    void takesARepeatedLengthAsOne()
+    {
+        server.route("POST", "/x", HttpTestServer::Response(200, "fine"));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        client.write("POST /x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc");
+        QTRY_VERIFY_WITH_TIMEOUT(client.bytesAvailable() > 0 && client.peek(1000).endsWith("fine"), 5000);
+        QVERIFY(client.readAll().startsWith("HTTP/1.1 200 "));
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests().constFirst().body, QByteArray("abc"));
+    }
+
+    // A connection that does not send a whole head in time is closed without an answer,
+    // however its bytes come, and also once it stays idle after an answer.
+    void closesWhatSendsNoWholeHead_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("byteIntervalMs"); // 0: all at once
+        QTest::addColumn<QByteArray>("reply");
+
+        QTest::newRow("nothing sent") << QByteArray() << 0 << QByteArray();
+        QTest::newRow("half a head") << QByteArray("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n") << 0 << QByteArray();
+        // A byte every 20 ms takes well over the 200 ms the head may take as a whole.
+        QTest::newRow("a head a byte at a time")
+            << QByteArray("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: yes\r\n\r\n") << 20 << QByteArray();
+        QTest::newRow("idle after an answer")
+            << QByteArray("GET /x HTTP/1.1\r\n\r\n") << 0
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nfine");
+    }
+
+    void closesWhatSendsNoWholeHead()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, byteIntervalMs);
+        QFETCH(QByteArray, reply);
+        server.route("GET", "/x", HttpTestServer::Response(200, "fine", "text/plain"));
+        server.setHeadTimeout(200);
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        QTimer drip;
+        int sent = 0;
+        connect(&drip, &QTimer::timeout, &client, [&] {
+            if (sent < raw.size())
+                client.write(raw.mid(sent++, 1));
+        });
+        if (byteIntervalMs > 0)
+            drip.start(byteIntervalMs);
+        else
+            client.write(raw);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(client.readAll(), reply);
+        QCOMPARE(server.requestCount(), reply.isEmpty() ? 0 : 1);
+    }
+
+    // Connections beyond the cap take the places of those that have waited longest for a
+    // head, so half-sent heads cannot keep a client out, however long they may wait.
+    void answersPastHalfSentHeadsBeyondTheCap()
+    {
+        server.route("GET", "/x", HttpTestServer::Response(200, "fine"));
+        server.setHeadTimeout(600000);
+        const int beyond = 16;
+        const Clients halfSent =
+            openClients(HttpTestServer::MaxConnections + beyond, "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(countIn(halfSent, QAbstractSocket::UnconnectedState) >= beyond, 20000);
+
+        QNetworkReply *reply = get(QStringLiteral("/x"));
+        QVERIFY(waitFinished(reply, 20000));
+        QCOMPARE(reply->readAll(), QByteArray("fine"));
+        reply->deleteLater();
+        QTRY_VERIFY_WITH_TIMEOUT(countIn(halfSent, QAbstractSocket::UnconnectedState) >= beyond + 1, 20000);
+    }
+
+    // Connections busy with their requests are not closed for a newcomer: it waits until
+    // one of them closes, and is then answered.
+    void aNewcomerWaitsForAFreePlace()
+    {
+        HttpTestServer::Response silent;
+        silent.mode = HttpTestServer::Response::NeverAnswer;
+        server.route("GET", "/silent", silent);
+        server.route("GET", "/x", HttpTestServer::Response(200, "fine"));
+        Clients busy = openClients(HttpTestServer::MaxConnections, "GET /silent HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), HttpTestServer::MaxConnections, 20000);
+
+        QNetworkReply *reply = get(QStringLiteral("/x"));
+        QSignalSpy received(&server, &HttpTestServer::requestReceived);
+        QVERIFY(!received.wait(300)); // a bound for the test only: the newcomer may not be read now
+        busy.front()->abort();
+        QVERIFY(waitFinished(reply, 20000));
+        QCOMPARE(reply->readAll(), QByteArray("fine"));
+        reply->deleteLater();
+        QCOMPARE(countIn(busy, QAbstractSocket::ConnectedState), HttpTestServer::MaxConnections - 1);
     }
 };
 

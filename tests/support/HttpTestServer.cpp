@@ -91,6 +91,11 @@ int bodyLengthOf(const HttpTestServer::Request &request, qint64 *length)
     if (!hasHeader(request.headers, "Content-Length"))
         return 0; // no body announced: an empty one, also for a PUT or POST (HTTP/1.1)
     const QByteArray text = request.header("Content-Length");
+    // With two different lengths, where the body ends is up to which one a reader believes.
+    for (const auto &header : request.headers) {
+        if (header.first.compare("Content-Length", Qt::CaseInsensitive) == 0 && header.second != text)
+            return 400;
+    }
     bool ok = false;
     const qint64 value = isDigits(text) ? text.toLongLong(&ok) : -1;
     if (!ok)
@@ -191,19 +196,66 @@ void HttpTestServer::clearRoutes()
 
 void HttpTestServer::acceptConnections()
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        connections.insert(socket, Connection());
+    while (server->hasPendingConnections()) {
+        if (connections.size() >= MaxConnections && !closeLongestWaiting()) {
+            // Every connection is busy with a request: the next ones wait in the system's
+            // queue until one closes.
+            server->pauseAccepting();
+            acceptingPaused = true;
+            return;
+        }
+        QTcpSocket *socket = server->nextPendingConnection();
+        Connection &connection = connections[socket];
+        connection.headTimer = new QTimer(socket);
+        connection.headTimer->setSingleShot(true);
+        connect(connection.headTimer, &QTimer::timeout, this, [this, socket] { headTimedOut(socket); });
         // What waits behind a request being answered stays here, within this bound.
         socket->setReadBufferSize(SocketReadBufferBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            connections.remove(socket);
-            socket->deleteLater();
-        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+        watchHead(socket);
+    }
+}
+
+bool HttpTestServer::closeLongestWaiting()
+{
+    QTcpSocket *longest = nullptr;
+    quint64 since = 0;
+    for (auto it = connections.cbegin(); it != connections.cend(); ++it) {
+        // One still sending an answer is left to finish it.
+        if (it->headTimer->isActive() && it.key()->bytesToWrite() == 0 && (!longest || it->waitingSince < since)) {
+            longest = it.key();
+            since = it->waitingSince;
+        }
+    }
+    if (!longest)
+        return false;
+    // Gone from here before it closes, so its closing cannot start another round of accepting.
+    longest->disconnect(this);
+    connections.remove(longest);
+    longest->abort();
+    longest->deleteLater();
+    return true;
+}
+
+void HttpTestServer::forget(QTcpSocket *socket)
+{
+    connections.remove(socket);
+    socket->deleteLater();
+    if (acceptingPaused) {
+        acceptingPaused = false;
+        server->resumeAccepting();
+        acceptConnections(); // those taken from the system's queue before the pause
     }
 }
 
 void HttpTestServer::readFrom(QTcpSocket *socket)
+{
+    readRequests(socket);
+    watchHead(socket);
+}
+
+void HttpTestServer::readRequests(QTcpSocket *socket)
 {
     const auto connection = connections.find(socket);
     if (connection == connections.end())
@@ -248,6 +300,38 @@ void HttpTestServer::readFrom(QTcpSocket *socket)
         }
         answer(socket, request, response);
     }
+}
+
+void HttpTestServer::watchHead(QTcpSocket *socket)
+{
+    const auto connection = connections.find(socket);
+    if (connection == connections.end())
+        return;
+    const bool waiting =
+        !connection->answering && !connection->refused && !connection->buffer.contains("\r\n\r\n");
+    if (!waiting) {
+        connection->headTimer->stop();
+    } else if (!connection->headTimer->isActive()) {
+        connection->waitingSince = ++waitCount;
+        connection->headTimer->start(headTimeoutMs);
+    }
+}
+
+// Closed without an answer: a client that sent nothing after its last answer is only idle.
+void HttpTestServer::headTimedOut(QTcpSocket *socket)
+{
+    const auto connection = connections.find(socket);
+    if (connection == connections.end())
+        return;
+    if (socket->bytesToWrite() > 0) {
+        // The client still reads its last answer; the next head is not due before that is out.
+        connection->headTimer->start(headTimeoutMs);
+        return;
+    }
+    connection->refused = true; // what still comes is dropped
+    connection->buffer.clear();
+    connection->buffer.squeeze();
+    socket->disconnectFromHost();
 }
 
 bool HttpTestServer::takeRequest(QTcpSocket *socket, Request *request)

@@ -11,6 +11,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests of network code (and for the loopback stand-in
 // of the outside services, tools/standin, which links it without Qt Test). It runs in the test's own
@@ -20,9 +21,17 @@ class QTcpSocket;
 //
 // Anyone on the machine can reach the port, so a request is read within bounds: a head larger
 // than MaxHeaderBytes or a body announced larger than MaxBodyBytes is answered 413, a body
-// length that is negative or not a number, or a body sent in chunks (Transfer-Encoding, not
-// understood here), 400; either answer closes the connection. While a request is being answered, the requests behind
+// length that is negative or not a number, lengths that differ (repeats of the same length
+// are taken as one), or a body sent in chunks (Transfer-Encoding, not understood here), 400;
+// either answer closes the connection. While a request is being answered, the requests behind
 // it wait in the socket, whose buffer is capped too.
+//
+// At most MaxConnections connections are open at once, and one that waits for a head, its
+// first or the next one after an answer, is closed silently once the head has not come whole
+// within the head timeout. A connection beyond the cap takes the place of the one that has
+// waited longest for its head, so clients that open connections and send nothing whole cannot
+// keep others out; when every connection is busy with a body or an answer, the next ones wait
+// in the system's queue until one closes.
 //
 // Responses can be made to misbehave: answer late, never answer, drop the connection in the
 // middle of the body, stream a body without a length and end it by closing (at a trickle, if
@@ -77,6 +86,8 @@ public:
 
     static constexpr int MaxHeaderBytes = 64 * 1024;
     static constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
+    static constexpr int MaxConnections = 64;
+    static constexpr int DefaultHeadTimeoutMs = 5000;
 
     explicit HttpTestServer(QObject *parent = nullptr);
     ~HttpTestServer() override;
@@ -99,6 +110,8 @@ public:
     void routeSequence(const QByteArray &method, const QByteArray &path,
                        const QList<Response> &responses, const QByteArray &query = QByteArray());
     void clearRoutes();
+    // How long a connection may wait for a whole head; for every wait that starts from now on.
+    void setHeadTimeout(int milliseconds) { headTimeoutMs = milliseconds; }
     // Answers every request that no route matches (instead of 404); null restores the 404.
     void setFallback(Handler handler) { fallback = std::move(handler); }
 
@@ -120,10 +133,19 @@ private:
         QByteArray buffer;
         bool answering = false; // a request is being answered; later ones wait in the socket
         bool refused = false;   // answered 400 or 413 and closing; what still comes is dropped
+        QTimer *headTimer = nullptr; // runs while the connection waits for a head
+        quint64 waitingSince = 0;    // when it started waiting, in the server's own count
     };
 
     void acceptConnections();
+    // Makes room for one more connection; false when no connection waits for a head.
+    bool closeLongestWaiting();
+    void forget(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
+    void readRequests(QTcpSocket *socket);
+    // Starts the head timer when the connection has begun to wait for a head, stops it when not.
+    void watchHead(QTcpSocket *socket);
+    void headTimedOut(QTcpSocket *socket);
     // Reads the next whole request off the buffer into *request; false while it is incomplete
     // or after it was refused.
     bool takeRequest(QTcpSocket *socket, Request *request);
@@ -139,6 +161,9 @@ private:
     QList<Request> log;
     Handler fallback;
     bool keepLog = true;
+    bool acceptingPaused = false;
+    int headTimeoutMs = DefaultHeadTimeoutMs;
+    quint64 waitCount = 0;
 };
 
 Q_DECLARE_METATYPE(HttpTestServer::Request)
