@@ -1,10 +1,18 @@
 // The clients of the outside services against servers that pack, trickle, stall or never end
 // their replies, with the program's own limits: how long each request runs, what it ends with,
 // and the growth of the peak memory meanwhile. Every case runs in a child process of its own
-// (so the server's buffers do not count), all of them at once, since they mostly wait.
+// (so the server's buffers do not count). The waiting cases run all at once; the endless ones,
+// which keep a core busy, one after another meanwhile, so each meets a server at full speed.
+//
+// The endless replies come over plain http, as from the loopback stand-in, and over https, as
+// from the real services: Qt reads a plain connection without a socket buffer, an encrypted one
+// through a buffer of its own, and the two bound a reply differently. The https server is a TLS
+// relay in front of the same http server, with a certificate made for this run, which the
+// children add to the authorities they trust.
 #include "Bench.h"
 
 #include "Memory.h"
+#include "TlsRelay.h"
 #include "account/BackendClient.h"
 #include "account/ReplyLimits.h"
 #include "cloud/AIDiagnosisRequest.h"
@@ -24,7 +32,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -38,7 +49,11 @@ namespace {
 using Response = HttpTestServer::Response;
 using Done = std::function<void(const QString &)>;
 
-const char caseVariable[] = "TREVANO_BENCH_REPLY_CASE"; // "<label>\t<client>\t<url>"
+const char caseVariable[] = "TREVANO_BENCH_REPLY_CASE"; // "<label>\t<client>\t<url>\t<busy ms>"
+const char authorityVariable[] = "TREVANO_BENCH_REPLY_AUTHORITY"; // the https server's certificate file
+// How long a "busy" case blocks its main thread right after sending, as a long paint or a
+// large table filling would.
+constexpr int BusyMs = 600;
 // Far beyond the longest limit met here (the AI's 180 s deadline): a case still running then
 // is reported as not ended.
 constexpr int CaseLimitMs = 240 * 1000;
@@ -203,6 +218,49 @@ bool startClient(const QString &client, const QUrl &url, const QString &folder, 
     return true;
 }
 
+struct Throwaway
+{
+    QSslCertificate certificate;
+    QSslKey key;
+    QString certificateFile;
+};
+
+// A self-signed certificate for 127.0.0.1 and localhost, valid for a day, made with the openssl
+// tool into `folder`; a null certificate when that fails.
+Throwaway makeCertificate(const QString &folder)
+{
+    Throwaway made;
+    made.certificateFile = folder + QStringLiteral("/certificate.pem");
+    const QString keyFile = folder + QStringLiteral("/key.pem");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", keyFile,
+                   "-out", made.certificateFile});
+    if (!openssl.waitForFinished(30 * 1000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return made;
+    made.certificate = QSslCertificate::fromPath(made.certificateFile).value(0);
+    QFile keyPem(keyFile);
+    if (keyPem.open(QIODevice::ReadOnly))
+        made.key = QSslKey(&keyPem, QSsl::Ec);
+    if (made.key.isNull())
+        made.certificate = QSslCertificate();
+    return made;
+}
+
+// Trusts the https server's certificate in this process, as a client set up for a private
+// authority would; verification stays on.
+void trustAuthority(const QString &certificateFile)
+{
+    const QList<QSslCertificate> authority = QSslCertificate::fromPath(certificateFile);
+    if (authority.isEmpty())
+        return;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(configuration.caCertificates() + authority);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
 } // namespace
 
 TREVANO_BENCH(replybounds)
@@ -219,8 +277,15 @@ TREVANO_BENCH(replybounds)
         return answers.value(request.path.split('/').value(1), Response(404));
     });
     writeServices(server.url(QStringLiteral("/trickle")));
+    QTemporaryDir certificateFolder;
+    const Throwaway throwaway = makeCertificate(certificateFolder.path());
+    TlsRelay relay(throwaway.certificate, throwaway.key, server.port());
+    const bool tls = QSslSocket::supportsSsl() && !throwaway.certificate.isNull() && relay.listen();
+    if (!tls)
+        std::printf("no https server (no TLS in Qt, or no openssl tool): the https cases are left out\n");
 
-    // The endless replies end within a second, at a peak that varies from run to run: five each.
+    // Columns: label, client, first path segment, "https" or "http", "busy" or "". The endless
+    // replies end within a second, at a peak that varies from run to run: several runs each.
     QList<QStringList> cases = {
         {"ordinary 1 KiB", "ai", "ordinary"},
         {"gzip, 1 GiB packed", "ai", "gzip"},        {"gzip, 1 GiB packed", "installer", "gzip"},
@@ -231,36 +296,71 @@ TREVANO_BENCH(replybounds)
         {"trickle 1 B / 2 s", "installer", "trickle"}, {"trickle 1 B / 2 s", "market", "trickle"},
         {"302, then stall", "installer", "redirect"}, {"never answers", "favorites", "mute"},
     };
+    for (QStringList &entry : cases)
+        entry << QStringLiteral("http") << QString();
+    if (tls) // what TLS itself costs a client, for the endless cases below
+        cases << QStringList{"ordinary 1 KiB", "ai", "ordinary", "https", ""};
+    // Each alone, one after another. Over plain http a busy main thread lets Qt's network thread
+    // take in GBs before the limits see them, more than this machine may have to spare, so busy
+    // cases run over https only, as the real services are reached.
+    QList<QStringList> endless;
     for (int round = 0; round < 5; ++round)
-        cases << QStringList{"endless chunks", "ai", "chunked"} << QStringList{"endless body", "favorites", "endless"};
-    std::printf("%-22s %-10s %12s %12s  %s\n", "case", "client", "ended after", "peak growth", "outcome");
+        endless << QStringList{"endless chunks", "ai", "chunked", "http", ""}
+                << QStringList{"endless body", "favorites", "endless", "http", ""};
+    for (int round = 0; tls && round < 3; ++round) {
+        for (const char *busy : {"", "busy"}) {
+            endless << QStringList{"endless chunks", "ai", "chunked", "https", busy}
+                    << QStringList{"endless chunks", "favorites", "chunked", "https", busy}
+                    << QStringList{"endless body", "ai", "endless", "https", busy}
+                    << QStringList{"endless body", "favorites", "endless", "https", busy};
+        }
+    }
+    std::printf("%-5s %-22s %-10s %6s %12s %12s  %s\n", "via", "case", "client", "busy", "ended after", "peak growth",
+                "outcome");
     std::fflush(stdout);
 
     QObject children;
     QEventLoop loop;
     int running = 0;
-    for (const QStringList &entry : cases) {
+    std::function<void(const QStringList &, bool)> start;
+    const std::function<void()> startNextEndless = [&] {
+        if (!endless.isEmpty())
+            start(endless.takeFirst(), true);
+    };
+    start = [&](const QStringList &entry, bool alone) {
         auto *child = new QProcess(&children);
+        const QString path = QLatin1Char('/') + entry.at(2);
+        const QUrl url = entry.at(3) == QLatin1String("https") ? relay.url(path) : server.url(path);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(caseVariable),
-                           entry.mid(0, 2).join(QLatin1Char('\t')) + QLatin1Char('\t')
-                               + server.url(QLatin1Char('/') + entry.at(2)).toString());
+                           QStringList{entry.at(0), entry.at(1), url.toString(),
+                                       QString::number(entry.at(4).isEmpty() ? 0 : BusyMs)}
+                               .join(QLatin1Char('\t')));
+        if (tls)
+            environment.insert(QString::fromLatin1(authorityVariable), throwaway.certificateFile);
         child->setProcessEnvironment(environment);
         child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, [&, child] {
+        QObject::connect(child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, [&, child, alone] {
             // Its result line, without the heading every benchmark gets.
             for (const QByteArray &line : child->readAllStandardOutput().split('\n')) {
                 if (!line.isEmpty() && !line.startsWith("=="))
                     std::printf("%s\n", line.constData());
             }
             std::fflush(stdout);
+            if (alone)
+                startNextEndless();
             if (--running == 0)
                 loop.quit();
         });
         child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("replybounds_case")});
         if (child->waitForStarted())
             ++running;
-    }
+        else if (alone)
+            startNextEndless();
+    };
+    for (const QStringList &entry : cases)
+        start(entry, false);
+    startNextEndless();
     QTimer::singleShot(CaseLimitMs + 30 * 1000, &loop, &QEventLoop::quit);
     if (running > 0)
         loop.exec();
@@ -275,15 +375,21 @@ TREVANO_BENCH(replybounds)
 }
 
 // One case of `replybounds`: the client's request, the time until it ended, its last words and
-// the growth of the peak resident set (VmHWM) meanwhile.
+// the growth of the peak resident set (VmHWM) meanwhile; a busy case blocks its main thread for
+// a while right after sending, while Qt's network thread goes on reading.
 TREVANO_BENCH(replybounds_case)
 {
     Q_UNUSED(options);
     const QStringList spec = qEnvironmentVariable(caseVariable).split(QLatin1Char('\t'));
-    if (spec.size() != 3) {
+    if (spec.size() != 4) {
         std::printf("(run by `bench replybounds`, which serves the replies)\n");
         return;
     }
+    trustAuthority(qEnvironmentVariable(authorityVariable));
+    const QUrl url(spec.at(2));
+    const int busyMs = spec.at(3).toInt();
+    const QString line = QStringLiteral("%1 %2 %3 %4").arg(url.scheme(), -5).arg(spec.at(0), -22).arg(spec.at(1), -10)
+                             .arg(busyMs > 0 ? QStringLiteral("%1 ms").arg(busyMs) : QStringLiteral("-"), 6);
     QTemporaryDir folder;
     QEventLoop loop;
     QElapsedTimer timer;
@@ -301,15 +407,16 @@ TREVANO_BENCH(replybounds_case)
     const qint64 before = Bench::statusKilobytes("VmRSS");
     const bool peakReset = Bench::resetPeakMemory();
     timer.start();
-    if (!startClient(spec.at(1), QUrl(spec.at(2)), folder.path(), &owner, done)) {
-        std::printf("%-22s %-10s: not started\n", qPrintable(spec.at(0)), qPrintable(spec.at(1)));
+    if (!startClient(spec.at(1), url, folder.path(), &owner, done)) {
+        std::printf("%s: not started\n", qPrintable(line));
         return;
     }
+    if (busyMs > 0)
+        QThread::msleep(busyMs);
     QTimer::singleShot(CaseLimitMs, &loop, &QEventLoop::quit);
     loop.exec();
     const double seconds = endedSeconds >= 0 ? endedSeconds : timer.nsecsElapsed() / 1e9;
     const double growthMiB = peakReset ? (Bench::statusKilobytes("VmHWM") - before) / 1024.0 : -1;
-    std::printf("%-22s %-10s %10.1f s %8.1f MiB  %s\n", qPrintable(spec.at(0)), qPrintable(spec.at(1)), seconds,
-                growthMiB, qPrintable(outcome));
+    std::printf("%s %10.1f s %8.1f MiB  %s\n", qPrintable(line), seconds, growthMiB, qPrintable(outcome));
     std::fflush(stdout);
 }
