@@ -19,8 +19,9 @@ public:
         DiskLow,  // would leave less than the reserve free on the disk
     };
 
-    // What the network layer may hold for the reader before it waits for the disk: downloads
-    // stream to their file and never hold it in memory.
+    // What the network layer hands over at a time: downloads stream to their file and never
+    // hold it in memory. Over https Qt's reader then waits until it has been written; over
+    // plain http (this computer only) it may read ahead while the GUI thread is busy.
     static constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
     explicit DownloadBounds(qint64 maxBytes, qint64 minFreeBytes = 0);
