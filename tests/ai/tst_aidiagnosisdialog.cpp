@@ -5,6 +5,7 @@
 #include "tests/support/Child.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/MessageBoxCatcher.h"
+#include "tests/support/OneDay.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/UnboundedReplies.h"
 #include "tests/support/UrlCatcher.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -129,9 +132,13 @@ private slots:
     void cacheHitShowsReportWithoutRequest()
     {
         const AIDiagnosisReport report = sampleReport(QStringLiteral("主升浪"));
-        AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(QStringLiteral("缓存饰品"), 90), report);
-
-        AIDiagnosisDialog dialog(lines(100), QStringLiteral("缓存饰品"), 90, configured());
+        // The cache holds reports of one day only: stored and found on the same.
+        std::unique_ptr<AIDiagnosisDialog> shown;
+        onOneDay([&](const QDate &) {
+            AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(QStringLiteral("缓存饰品"), 90), report);
+            shown = std::make_unique<AIDiagnosisDialog>(lines(100), QStringLiteral("缓存饰品"), 90, configured());
+        });
+        const AIDiagnosisDialog &dialog = *shown;
         QCOMPARE(text(dialog, "lblBadge"), QStringLiteral("状态: 主升浪"));
         QCOMPARE(child<QLabel>(dialog, "lblBadge")->property("status").toString(), QStringLiteral("利好"));
         QCOMPARE(text(dialog, "lblConfidence"), QStringLiteral("准确率: 72%"));
@@ -154,14 +161,21 @@ private slots:
         server.route("POST", "/chat/completions", HttpTestServer::Response(200, chatReply(report), "application/json"));
         // A placeholder inside the name stays as it is, in the heading as in the request.
         const QString name = QStringLiteral("印花 | %2 | 2020");
-        AIDiagnosisDialog dialog(lines(120), name, 90, configured());
-        QCOMPARE(text(dialog, "lblSkinName"), QStringLiteral("当前分析：[印花 | %2 | 2020] (近 90 天走势)"));
-
-        runButton(dialog)->click();
-        QVERIFY(!runButton(dialog)->isEnabled());
-        QCOMPARE(runButton(dialog)->text(), QStringLiteral("AI 正在分析..."));
-        QCOMPARE(text(dialog, "lblStatus"), QStringLiteral("正在连接 DeepSeek 引擎..."));
-        QTRY_COMPARE_WITH_TIMEOUT(text(dialog, "lblStatus"), QStringLiteral("内容由AI生成"), 20000);
+        // The report is cached for the day it arrives on: looked up on the same.
+        std::unique_ptr<AIDiagnosisDialog> shown;
+        std::optional<AIDiagnosisReport> cached;
+        onOneDay([&](const QDate &) {
+            server.clearRequests();
+            shown = std::make_unique<AIDiagnosisDialog>(lines(120), name, 90, configured());
+            QCOMPARE(text(*shown, "lblSkinName"), QStringLiteral("当前分析：[印花 | %2 | 2020] (近 90 天走势)"));
+            runButton(*shown)->click();
+            QVERIFY(!runButton(*shown)->isEnabled());
+            QCOMPARE(runButton(*shown)->text(), QStringLiteral("AI 正在分析..."));
+            QCOMPARE(text(*shown, "lblStatus"), QStringLiteral("正在连接 DeepSeek 引擎..."));
+            QTRY_COMPARE_WITH_TIMEOUT(text(*shown, "lblStatus"), QStringLiteral("内容由AI生成"), 20000);
+            cached = AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90));
+        });
+        const AIDiagnosisDialog &dialog = *shown;
         QVERIFY(!runButton(dialog)->isEnabled());
         QCOMPARE(runButton(dialog)->text(), QStringLiteral("分析已完成"));
         QCOMPARE(text(dialog, "lblDescTrendTurn"), report.trendTurnDesc);
@@ -192,8 +206,8 @@ private slots:
         QVERIFY(user.endsWith(QStringLiteral("\n\n[社区情绪参考]\n") + AIDiagnosisRequest::communityText()));
 
         // Cached for the day and written to the file.
-        QCOMPARE(AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90)).value().trendTurnDesc,
-                 report.trendTurnDesc);
+        QVERIFY(cached);
+        QCOMPARE(cached->trendTurnDesc, report.trendTurnDesc);
         QFile file(AIDiagnosisCache::defaultFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QJsonDocument::fromJson(file.readAll()).object().value("data").toObject().contains(

@@ -539,6 +539,8 @@ private:
         } else if (view == QLatin1String("favorites")) {
             child<QPushButton>(*window, QStringLiteral("pbt_showmyfavorites"))->click();
         } else {
+            // The market's day: the fixture was made when the program started, maybe before midnight.
+            child<QDateEdit>(*window, QStringLiteral("dateEdit"))->setDate(fixture.lastDay);
             child<QPushButton>(*window, QStringLiteral("pbt_popup_") + view)->click();
             child<QPushButton>(*window, QStringLiteral("pbt_applyparam"))->click();
         }
