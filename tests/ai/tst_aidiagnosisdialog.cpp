@@ -161,21 +161,18 @@ private slots:
         server.route("POST", "/chat/completions", HttpTestServer::Response(200, chatReply(report), "application/json"));
         // A placeholder inside the name stays as it is, in the heading as in the request.
         const QString name = QStringLiteral("印花 | %2 | 2020");
-        // The report is cached for the day it arrives on: looked up on the same.
-        std::unique_ptr<AIDiagnosisDialog> shown;
-        std::optional<AIDiagnosisReport> cached;
-        onOneDay([&](const QDate &) {
-            server.clearRequests();
-            shown = std::make_unique<AIDiagnosisDialog>(lines(120), name, 90, configured());
-            QCOMPARE(text(*shown, "lblSkinName"), QStringLiteral("当前分析：[印花 | %2 | 2020] (近 90 天走势)"));
-            runButton(*shown)->click();
-            QVERIFY(!runButton(*shown)->isEnabled());
-            QCOMPARE(runButton(*shown)->text(), QStringLiteral("AI 正在分析..."));
-            QCOMPARE(text(*shown, "lblStatus"), QStringLiteral("正在连接 DeepSeek 引擎..."));
-            QTRY_COMPARE_WITH_TIMEOUT(text(*shown, "lblStatus"), QStringLiteral("内容由AI生成"), 20000);
-            cached = AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90));
-        });
-        const AIDiagnosisDialog &dialog = *shown;
+        AIDiagnosisDialog dialog(lines(120), name, 90, configured());
+        QCOMPARE(text(dialog, "lblSkinName"), QStringLiteral("当前分析：[印花 | %2 | 2020] (近 90 天走势)"));
+
+        const QDate runDay = QDate::currentDate();
+        runButton(dialog)->click();
+        QVERIFY(!runButton(dialog)->isEnabled());
+        QCOMPARE(runButton(dialog)->text(), QStringLiteral("AI 正在分析..."));
+        QCOMPARE(text(dialog, "lblStatus"), QStringLiteral("正在连接 DeepSeek 引擎..."));
+        QTRY_COMPARE_WITH_TIMEOUT(text(dialog, "lblStatus"), QStringLiteral("内容由AI生成"), 20000);
+        const std::optional<AIDiagnosisReport> cached =
+            AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90));
+        const bool sameDay = QDate::currentDate() == runDay;
         QVERIFY(!runButton(dialog)->isEnabled());
         QCOMPARE(runButton(dialog)->text(), QStringLiteral("分析已完成"));
         QCOMPARE(text(dialog, "lblDescTrendTurn"), report.trendTurnDesc);
@@ -205,9 +202,11 @@ private slots:
         QCOMPARE(user.count(QStringLiteral(",100\n")), 90);
         QVERIFY(user.endsWith(QStringLiteral("\n\n[社区情绪参考]\n") + AIDiagnosisRequest::communityText()));
 
-        // Cached for the day and written to the file.
-        QVERIFY(cached);
-        QCOMPARE(cached->trendTurnDesc, report.trendTurnDesc);
+        // Cached for the day and written to the file. A day that ends between the run and the
+        // look-up empties the cache, as it should.
+        QVERIFY(cached || !sameDay);
+        if (cached)
+            QCOMPARE(cached->trendTurnDesc, report.trendTurnDesc);
         QFile file(AIDiagnosisCache::defaultFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QJsonDocument::fromJson(file.readAll()).object().value("data").toObject().contains(
