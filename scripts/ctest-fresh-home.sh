@@ -9,5 +9,7 @@ build_dir=$1
 shift
 home=$(mktemp -d "${TMPDIR:-/tmp}/trevano-test-home.XXXXXX")
 trap 'rm -rf "$home"' EXIT
-env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$home" \
+# The temporary folder too: what a crashed or killed test leaves there goes with the rest.
+mkdir "$home/tmp"
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$home" TMPDIR="$home/tmp" \
     ctest --test-dir "$build_dir" --output-on-failure "$@"

@@ -8,14 +8,15 @@
 
 // Like QTEST_MAIN, but every run starts from an empty state under a home folder of its own, with
 // QStandardPaths in test mode (no real user folder is touched), and without proxies, so loopback
-// servers are reached directly.
+// servers are reached directly. The home folder is static, so that it is removed also when Qt
+// Test ends the program with exit() (after listing the functions, or on an unknown one).
 #define TREVANO_TEST_MAIN(TestObject)                                   \
     int main(int argc, char *argv[])                                    \
     {                                                                   \
         for (const char *var : {"http_proxy", "https_proxy", "HTTP_PROXY", \
                                 "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) \
             qunsetenv(var);                                             \
-        const FreshHome home(argv[0]);                                  \
+        static const FreshHome home(argv[0]);                           \
         if (!home.isValid())                                            \
             qFatal("no temporary home folder: %s", qPrintable(QDir::tempPath())); \
         QStandardPaths::setTestModeEnabled(true);                       \
