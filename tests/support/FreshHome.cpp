@@ -5,8 +5,9 @@
 
 namespace {
 
-// Set by a desktop session or the user's shell; each would lead a location back out of the
-// fresh home.
+// Set by a desktop session or the user's shell. Qt's test mode does without them, but the
+// libraries (font caches) and the child processes of a test (the signing tools) would follow them
+// back into the user's folders.
 const char *const userLocations[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                      "XDG_STATE_HOME"};
 
