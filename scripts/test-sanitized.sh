@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into its own
 # folder (build-asan/, or $BUILD_DIR) and runs the whole test suite there. Any report of either
-# sanitizer fails the test that caused it. JOBS sets the parallelism (default: all cores).
+# sanitizer fails the test that caused it. The tests run under a new, empty home folder, as in
+# scripts/test.sh. JOBS sets the parallelism (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,4 +17,4 @@ build_dir=${BUILD_DIR:-build-asan}
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVANO_SANITIZE=ON
 cmake --build "$build_dir" --parallel "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs"
+bash scripts/ctest-fresh-home.sh "$build_dir" --parallel "$jobs"

@@ -5,6 +5,7 @@
 #include "tests/support/Child.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/MessageBoxCatcher.h"
+#include "tests/support/OneDay.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/UnboundedReplies.h"
 #include "tests/support/UrlCatcher.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -129,9 +132,13 @@ private slots:
     void cacheHitShowsReportWithoutRequest()
     {
         const AIDiagnosisReport report = sampleReport(QStringLiteral("主升浪"));
-        AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(QStringLiteral("缓存饰品"), 90), report);
-
-        AIDiagnosisDialog dialog(lines(100), QStringLiteral("缓存饰品"), 90, configured());
+        // The cache holds reports of one day only: stored and found on the same.
+        std::unique_ptr<AIDiagnosisDialog> shown;
+        onOneDay([&](const QDate &) {
+            AIDiagnosisCache::shared().insert(AIDiagnosisCache::keyFor(QStringLiteral("缓存饰品"), 90), report);
+            shown = std::make_unique<AIDiagnosisDialog>(lines(100), QStringLiteral("缓存饰品"), 90, configured());
+        });
+        const AIDiagnosisDialog &dialog = *shown;
         QCOMPARE(text(dialog, "lblBadge"), QStringLiteral("状态: 主升浪"));
         QCOMPARE(child<QLabel>(dialog, "lblBadge")->property("status").toString(), QStringLiteral("利好"));
         QCOMPARE(text(dialog, "lblConfidence"), QStringLiteral("准确率: 72%"));
@@ -157,11 +164,15 @@ private slots:
         AIDiagnosisDialog dialog(lines(120), name, 90, configured());
         QCOMPARE(text(dialog, "lblSkinName"), QStringLiteral("当前分析：[印花 | %2 | 2020] (近 90 天走势)"));
 
+        const QDate runDay = QDate::currentDate();
         runButton(dialog)->click();
         QVERIFY(!runButton(dialog)->isEnabled());
         QCOMPARE(runButton(dialog)->text(), QStringLiteral("AI 正在分析..."));
         QCOMPARE(text(dialog, "lblStatus"), QStringLiteral("正在连接 DeepSeek 引擎..."));
         QTRY_COMPARE_WITH_TIMEOUT(text(dialog, "lblStatus"), QStringLiteral("内容由AI生成"), 20000);
+        const std::optional<AIDiagnosisReport> cached =
+            AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90));
+        const bool sameDay = QDate::currentDate() == runDay;
         QVERIFY(!runButton(dialog)->isEnabled());
         QCOMPARE(runButton(dialog)->text(), QStringLiteral("分析已完成"));
         QCOMPARE(text(dialog, "lblDescTrendTurn"), report.trendTurnDesc);
@@ -191,9 +202,11 @@ private slots:
         QCOMPARE(user.count(QStringLiteral(",100\n")), 90);
         QVERIFY(user.endsWith(QStringLiteral("\n\n[社区情绪参考]\n") + AIDiagnosisRequest::communityText()));
 
-        // Cached for the day and written to the file.
-        QCOMPARE(AIDiagnosisCache::shared().find(AIDiagnosisCache::keyFor(name, 90)).value().trendTurnDesc,
-                 report.trendTurnDesc);
+        // Cached for the day and written to the file. A day that ends between the run and the
+        // look-up empties the cache, as it should.
+        QVERIFY(cached || !sameDay);
+        if (cached)
+            QCOMPARE(cached->trendTurnDesc, report.trendTurnDesc);
         QFile file(AIDiagnosisCache::defaultFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QJsonDocument::fromJson(file.readAll()).object().value("data").toObject().contains(

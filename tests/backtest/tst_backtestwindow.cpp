@@ -5,6 +5,7 @@
 #include "data/ConfigPath.h"
 #include "data/ServiceSettings.h"
 #include "tests/support/Child.h"
+#include "tests/support/OneDay.h"
 #include "tests/support/UrlCatcher.h"
 
 #include <QCheckBox>
@@ -218,9 +219,10 @@ void TestBacktestWindow::form()
 void TestBacktestWindow::defaultsOnFirstStart()
 {
     const KLineDataMap market;
-    BacktestWindow window(&market, &resolver);
-    const QDate today = QDate::currentDate();
-    QCOMPARE(controlValues(&window),
+    std::unique_ptr<BacktestWindow> window;
+    const QDate today =
+        onOneDay([&](const QDate &) { window = std::make_unique<BacktestWindow>(&market, &resolver); });
+    QCOMPARE(controlValues(window.get()),
              QVariantList({50, 0, 0.5, 0.0, 14, 2.0, 3.0, 30, 15.0, today.addMonths(-6), today, 7,
                            false, 15.0, false, -10.0, false, 8.0, false, 20, false, 5.0, 3.0, false, 20.0}));
 }

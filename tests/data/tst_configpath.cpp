@@ -36,6 +36,8 @@ private slots:
     void staleLockIsRemoved_data();
     void staleLockIsRemoved();
     void heldLockStays();
+    void locationsAreTheRunsOwn_data();
+    void locationsAreTheRunsOwn();
 
 private:
     QString folder() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
@@ -184,6 +186,28 @@ void TestConfigPath::heldLockStays()
     QVERIFY(held.isLocked());
     QLockFile other(lockPath);
     QVERIFY(!other.tryLock(0));
+}
+
+// A test program runs under an empty home folder of its own: every location the program
+// writes to, the download folder that the test mode of QStandardPaths leaves alone included,
+// lies inside it, and nothing of the user's own home is read or written.
+void TestConfigPath::locationsAreTheRunsOwn_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::newRow("application data") << int(QStandardPaths::AppDataLocation);
+    QTest::newRow("downloads") << int(QStandardPaths::DownloadLocation);
+    QTest::newRow("settings") << int(QStandardPaths::ConfigLocation);
+    QTest::newRow("cache") << int(QStandardPaths::CacheLocation);
+    QTest::newRow("generic data") << int(QStandardPaths::GenericDataLocation);
+}
+
+void TestConfigPath::locationsAreTheRunsOwn()
+{
+    QFETCH(int, location);
+    const QString home = QDir::homePath();
+    QVERIFY2(home.startsWith(QDir::tempPath() + QLatin1Char('/')), qPrintable(home));
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::StandardLocation(location));
+    QVERIFY2(path.startsWith(home + QLatin1Char('/')), qPrintable(path));
 }
 
 TREVANO_TEST_MAIN(TestConfigPath)

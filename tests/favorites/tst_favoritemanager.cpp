@@ -73,10 +73,12 @@ private slots:
     void addAndRemoveTwice()
     {
         FavoriteManager manager(storePath());
+        const QDateTime before = QDateTime::currentDateTime();
         manager.addFavorite(QStringLiteral("101"), 12.5);
+        const QDateTime after = QDateTime::currentDateTime();
         QVERIFY(manager.isFavorite(QStringLiteral("101")));
         const QDateTime firstTime = manager.favorites().value(QStringLiteral("101")).favoriteTime;
-        QCOMPARE(firstTime.date(), QDate::currentDate());
+        QVERIFY2(before <= firstTime && firstTime <= after, qPrintable(firstTime.toString(Qt::ISODateWithMs)));
 
         // A second add keeps the first price and does not rewrite the file.
         const QByteArray marker("[ {\"id\": \"marker\"} ]");
@@ -103,18 +105,20 @@ private slots:
 
     void roundTrip()
     {
+        QHash<QString, FavoriteInfo> added; // each with its day, also when midnight falls between
         {
             FavoriteManager manager(storePath());
             manager.addFavorite(QStringLiteral("7"), 100.0);
             manager.addFavorite(QStringLiteral("8"), 0.25);
+            added = manager.favorites();
         }
         const QJsonArray stored = QJsonDocument::fromJson(readFile(storePath())).array();
         QCOMPARE(stored.size(), 2);
         for (const QJsonValue &value : stored) {
             const QJsonObject object = value.toObject();
             QCOMPARE(object.keys(), QStringList({"favoritePrice", "favoriteTime", "id"}));
-            QCOMPARE(object.value("favoriteTime").toString(),
-                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+            const QDateTime time = added.value(object.value("id").toString()).favoriteTime;
+            QCOMPARE(object.value("favoriteTime").toString(), time.toString(QStringLiteral("yyyy-MM-dd")));
         }
 
         FavoriteManager reloaded(storePath());
@@ -123,7 +127,7 @@ private slots:
         QCOMPARE(reloaded.favorites().value(QStringLiteral("8")).favoritePrice, 0.25);
         // The file keeps only the day: midnight after a reload.
         QCOMPARE(reloaded.favorites().value(QStringLiteral("7")).favoriteTime,
-                 QDateTime(QDate::currentDate(), QTime(0, 0)));
+                 QDateTime(added.value(QStringLiteral("7")).favoriteTime.date(), QTime(0, 0)));
     }
 
     void badFiles_data()

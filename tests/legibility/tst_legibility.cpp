@@ -517,9 +517,16 @@ private:
         // Screens loose enough to pass items of the fixture market.
         QSettings config(MarketFixture::configFilePath(), QSettings::IniFormat);
         for (const char *key : {"AdvantageK/advantageK_MinVolume", "AdvantageK/advantageK_MinPirce",
-                                "VolumeAnomaly/volumeanomaly_MinVolume", "VolumeAnomaly/volumeanomaly_MinPirce"})
+                                "Accumulate/accumulate_MinVolume", "Accumulate/accumulate_MinPirce",
+                                "Accumulate/accumulate_MidVolume", "VolumeAnomaly/volumeanomaly_MinVolume",
+                                "VolumeAnomaly/volumeanomaly_MinPirce"})
             config.setValue(QLatin1String(key), 1);
         config.setValue(QStringLiteral("AdvantageK/advantageK_Days"), 3);
+        // The knife's flat box and its volume burst on the last day.
+        config.setValue(QStringLiteral("Accumulate/accumulate_Days"), 7);
+        config.setValue(QStringLiteral("Accumulate/accumulate_Mutiple"), 2);
+        config.setValue(QStringLiteral("Accumulate/accumulate_PriceChange"), 3);
+        config.setValue(QStringLiteral("Accumulate/accumulate_BoxAmplitude"), 15);
         config.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_Days"), 7);
         config.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_Mutiple"), 2);
         config.setValue(QStringLiteral("VolumeAnomaly/volumeanomaly_PriceChange"), 10000);
@@ -532,6 +539,8 @@ private:
         } else if (view == QLatin1String("favorites")) {
             child<QPushButton>(*window, QStringLiteral("pbt_showmyfavorites"))->click();
         } else {
+            // The market's day: the fixture was made when the program started, maybe before midnight.
+            child<QDateEdit>(*window, QStringLiteral("dateEdit"))->setDate(fixture.lastDay);
             child<QPushButton>(*window, QStringLiteral("pbt_popup_") + view)->click();
             child<QPushButton>(*window, QStringLiteral("pbt_applyparam"))->click();
         }

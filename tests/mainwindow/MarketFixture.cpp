@@ -24,9 +24,8 @@ KLineData line(const QDate &day, double open, double close, qint64 volume)
     return k;
 }
 
-QVector<KLineData> seriesOf(int id)
+QVector<KLineData> seriesOf(int id, const QDate &lastDay)
 {
-    const QDate lastDay = QDate::currentDate().addDays(-1);
     const double price = 50.0 + id;
     QVector<KLineData> series;
     for (int d = 0; d < Days; ++d) {
@@ -46,7 +45,8 @@ QVector<KLineData> seriesOf(int id)
 } // namespace
 
 MarketFixture::MarketFixture()
-    : previousDir(QDir::currentPath())
+    : lastDay(QDate::currentDate().addDays(-1))
+    , previousDir(QDir::currentPath())
 {
     const QStringList names = {"AK-47 | 红线 (崭新出厂)", "AK-47 | 红线 (久经沙场)",
                                "AWP | 二西莫夫 (略有磨损)", "★ 蝴蝶刀 | 渐变之色 (崭新出厂)",
@@ -56,7 +56,7 @@ MarketFixture::MarketFixture()
     for (int i = 0; i < names.size(); ++i) {
         const int id = i + 1;
         goods.append(GoodsInfo{id, QStringLiteral("hash-%1").arg(id), names.at(i)});
-        market.insert(QString::number(id), seriesOf(id));
+        market.insert(QString::number(id), seriesOf(id, lastDay));
     }
     QDir::setCurrent(workDir.path());
     GoodsCacheWriter::save(workDir.filePath(QStringLiteral("goods_cache_clean.json")), goods,

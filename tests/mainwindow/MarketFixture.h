@@ -8,7 +8,8 @@
 
 // A small market of ten items of every category, written where the main window reads it:
 // kline_cache.bin into the (test-mode) application-data folder and goods_cache_clean.json
-// into a temporary working directory. Every series holds 30 daily K-lines ending yesterday.
+// into a temporary working directory. Every series holds 30 daily K-lines ending yesterday, as
+// the clock said when the fixture was made (lastDay).
 //
 //  id  name                                   kind     last 3 days  last volume
 //   1  AK-47 | 红线 (崭新出厂)                  weapon   red          10
@@ -36,6 +37,8 @@ public:
     bool writeMarket(const KLineDataMap &market) const;
     bool damageMarketFile() const;
 
+    // Taken once: a test that expects dates of the market uses this day, not the clock again.
+    const QDate lastDay;
     KLineDataMap market;
     QList<GoodsInfo> goods;
 

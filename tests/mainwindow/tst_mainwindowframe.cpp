@@ -2,6 +2,7 @@
 
 #include "app/StyleSheetLoader.h"
 #include "tests/support/Child.h"
+#include "tests/support/OneDay.h"
 #include "ui/MainWindow.h"
 
 #include <QDateEdit>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QWindow>
+
+#include <memory>
 
 class TestMainWindowFrame : public QObject
 {
@@ -93,12 +96,13 @@ private slots:
 
     void statusBarLabels()
     {
-        MainWindow window;
-        QCOMPARE(child<QLabel>(window, "dataRangeLabel")->text(), QStringLiteral("数据范围：--"));
-        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-        QCOMPARE(child<QLabel>(window, "analysisDateLabel")->text(),
+        std::unique_ptr<MainWindow> window;
+        const QDate today = onOneDay([&window](const QDate &) { window = std::make_unique<MainWindow>(); });
+        QCOMPARE(child<QLabel>(*window, "dataRangeLabel")->text(), QStringLiteral("数据范围：--"));
+        const QString yesterday = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(child<QLabel>(*window, "analysisDateLabel")->text(),
                  QStringLiteral("分析日期：%1").arg(yesterday));
-        QCOMPARE(child<QLabel>(window, "lbl_date")->text(),
+        QCOMPARE(child<QLabel>(*window, "lbl_date")->text(),
                  QStringLiteral("分析截止日期:%1").arg(yesterday));
     }
 
@@ -204,17 +208,23 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, expectedOffset);
         QFETCH(bool, warns);
-        MainWindow window;
-        const QDate today = QDate::currentDate();
-        auto *dateEdit = child<QDateEdit>(window, "dateEdit");
-        dateEdit->setDate(today.addDays(startOffset));
-        auto *status = child<QLabel>(window, "statusMessageLabel");
-        const QString before = status->text(); // without a market file, the failed load's message
-        QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+        std::unique_ptr<MainWindow> window;
+        QDateEdit *dateEdit = nullptr;
+        QLabel *status = nullptr;
+        QString before;
+        // The buttons read the clock: the day they saw is the one the date is set from.
+        const QDate today = onOneDay([&](const QDate &day) {
+            window = std::make_unique<MainWindow>();
+            dateEdit = child<QDateEdit>(*window, "dateEdit");
+            dateEdit->setDate(day.addDays(startOffset));
+            status = child<QLabel>(*window, "statusMessageLabel");
+            before = status->text(); // without a market file, the failed load's message
+            QTest::mouseClick(window->findChild<QPushButton *>(button), Qt::LeftButton);
+        });
 
         const QDate expected = today.addDays(expectedOffset);
         QCOMPARE(dateEdit->date(), expected);
-        QCOMPARE(child<QLabel>(window, "lbl_date")->text(),
+        QCOMPARE(child<QLabel>(*window, "lbl_date")->text(),
                  QStringLiteral("分析截止日期:%1").arg(expected.toString(QStringLiteral("yyyy-MM-dd"))));
         QCOMPARE(status->text(), warns ? QStringLiteral("不能设置未来日期") : before);
         if (warns)

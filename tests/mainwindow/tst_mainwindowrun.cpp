@@ -83,12 +83,14 @@ int placeholderNeed(const QLineEdit *edit)
     return metrics.horizontalAdvance(edit->placeholderText()) + qMax(0, -metrics.minLeftBearing());
 }
 
-QDateTime endOfYesterday()
+// The analysis date as the window hands it over: the end of the chosen day.
+QDateTime endOf(const QDate &day)
 {
-    return QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59));
+    return QDateTime(day, QTime(23, 59, 59));
 }
 
-using DirectRun = std::function<QStringList(const KLineDataMap &, const GoodsNameResolver &)>;
+using DirectRun =
+    std::function<QStringList(const KLineDataMap &, const GoodsNameResolver &, const QDateTime &end)>;
 
 // Runs an analyzer outside the window, configured by `configure`, and returns its result ids.
 template <typename Analyzer>
@@ -171,11 +173,10 @@ private slots:
         QSettings settings(MarketFixture::configFilePath(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("VolumeRank/volumerank_MinVolume"), 50), QVariant(QString()));
 
-        const QDate lastDay = QDate::currentDate().addDays(-1);
         QCOMPARE(child<QLabel>(window, QStringLiteral("dataRangeLabel"))->text(),
                  QStringLiteral("数据范围：%1 ~ %2")
-                     .arg(lastDay.addDays(-29).toString(QStringLiteral("yyyy-MM-dd")),
-                          lastDay.toString(QStringLiteral("yyyy-MM-dd"))));
+                     .arg(fixture.lastDay.addDays(-29).toString(QStringLiteral("yyyy-MM-dd")),
+                          fixture.lastDay.toString(QStringLiteral("yyyy-MM-dd"))));
         QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_nav_all"))), QStringLiteral("10"));
         QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_popup_weapon"))), QStringLiteral("3"));
         QCOMPARE(countOf(*child<QPushButton>(window, QStringLiteral("pbt_popup_sticker"))), QStringLiteral("3"));
@@ -224,9 +225,9 @@ private slots:
         QTest::newRow("volume rank")
             << "pbt_popup_volume" << "VolumeRank" << QStringList{"60", "", "", ""}
             << "成交量排名分析完成，共筛选出 %1 个活跃饰品。"
-            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
-                   return runDirectly<VolumeRankAnalyzer>(data, names, [](VolumeRankAnalyzer &a) {
-                       a.setEndDate(endOfYesterday());
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names, const QDateTime &end) {
+                   return runDirectly<VolumeRankAnalyzer>(data, names, [&end](VolumeRankAnalyzer &a) {
+                       a.setEndDate(end);
                        a.setMinVolume(60);
                        a.setMinPrice(0.0);
                        a.setMaxVolume(99999999);
@@ -236,9 +237,9 @@ private slots:
         QTest::newRow("consecutive red")
             << "pbt_popup_advantage" << "AdvantageK" << QStringList{"5", "", "51.5", "", "3"}
             << "连续红K分析完成，共找到 %1 个强势连红饰品。"
-            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
-                   return runDirectly<AdvantageKlineAnalyzer>(data, names, [](AdvantageKlineAnalyzer &a) {
-                       a.setAnalysisDate(endOfYesterday());
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names, const QDateTime &end) {
+                   return runDirectly<AdvantageKlineAnalyzer>(data, names, [&end](AdvantageKlineAnalyzer &a) {
+                       a.setAnalysisDate(end);
                        a.setMinVolume(5);
                        a.setMinPrice(51.5);
                        a.setDays(3);
@@ -248,9 +249,9 @@ private slots:
             << "pbt_popup_accumulation" << "Accumulate"
             << QStringList{"100", "", "1", "", "20", "5", "1", "30", "5"}
             << "单日成交量倍增分析完成，共捕获 %1 个放量信号。"
-            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
-                   return runDirectly<AccumulationAnalyzer>(data, names, [](AccumulationAnalyzer &a) {
-                       a.setAnalysisDate(endOfYesterday());
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names, const QDateTime &end) {
+                   return runDirectly<AccumulationAnalyzer>(data, names, [&end](AccumulationAnalyzer &a) {
+                       a.setAnalysisDate(end);
                        a.setMultiple(5.0);
                        a.setPriceChange(0.01);
                        a.setMinVolume(100);
@@ -265,9 +266,9 @@ private slots:
         QTest::newRow("volume anomaly")
             << "pbt_popup_volumeanom" << "VolumeAnomaly" << QStringList{"100", "1", "7", "5", "5", "5"}
             << "区间成交量倍增分析完成，共发现 %1 个异动天数。"
-            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names) {
-                   return runDirectly<VolumeAnomalyAnalyzer>(data, names, [](VolumeAnomalyAnalyzer &a) {
-                       a.setEndDate(endOfYesterday());
+            << DirectRun([](const KLineDataMap &data, const GoodsNameResolver &names, const QDateTime &end) {
+                   return runDirectly<VolumeAnomalyAnalyzer>(data, names, [&end](VolumeAnomalyAnalyzer &a) {
+                       a.setEndDate(end);
                        a.setPeriodDays(7);
                        a.setMultiple(5.0);
                        a.setMinVolume(100);
@@ -298,9 +299,12 @@ private slots:
         for (int i = 0; i < edits.size(); ++i)
             edits[i]->setText(fields[i]);
 
+        // The fixture's day, also when midnight has passed since the fixture was made.
+        child<QDateEdit>(window, QStringLiteral("dateEdit"))->setDate(fixture.lastDay);
         click(window, QStringLiteral("pbt_applyparam"));
 
-        const QStringList expectedIds = expected(fixture.market, GoodsNameResolver(fixture.goods));
+        const QStringList expectedIds =
+            expected(fixture.market, GoodsNameResolver(fixture.goods), endOf(fixture.lastDay));
         QVERIFY2(!expectedIds.isEmpty(), "the fixture should give this analysis something to find");
         QCOMPARE(tableIds(window), expectedIds);
         QCOMPARE(statusText(window), message.arg(expectedIds.size()));
@@ -395,13 +399,12 @@ private slots:
         QVERIFY(fixture.writeMarket());
         MainWindow window;
         QCOMPARE(tableIds(window).size(), 10);
-        // Back one day: nothing changes until the next run, which then cuts the series there.
-        auto *dateEdit = child<QDateEdit>(window, QStringLiteral("dateEdit"));
-        dateEdit->setDate(QDate::currentDate().addDays(-40));
+        // Before the first K-line: nothing changes until the next run, which cuts the series there.
+        const QDate beforeTheMarket = fixture.lastDay.addDays(-39);
+        child<QDateEdit>(window, QStringLiteral("dateEdit"))->setDate(beforeTheMarket);
         QCOMPARE(tableIds(window).size(), 10);
         QCOMPARE(child<QLabel>(window, QStringLiteral("analysisDateLabel"))->text(),
-                 QStringLiteral("分析日期：%1")
-                     .arg(QDate::currentDate().addDays(-40).toString(QStringLiteral("yyyy-MM-dd"))));
+                 QStringLiteral("分析日期：%1").arg(beforeTheMarket.toString(QStringLiteral("yyyy-MM-dd"))));
         click(window, QStringLiteral("pbt_applyparam"));
         QCOMPARE(tableIds(window).size(), 0);
         QCOMPARE(statusText(window), QStringLiteral("成交量排名分析完成，共筛选出 0 个活跃饰品。"));

@@ -28,13 +28,12 @@ class TestMainWindowSelection : public QObject
 private:
     static QString appData() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
-    static QVector<KLineData> series(int id)
+    QVector<KLineData> series(int id) const
     {
         QVector<KLineData> bars;
-        const QDate last = QDate::currentDate().addDays(-1);
         for (int d = 0; d < 40; ++d) {
             KLineData bar;
-            bar.date = QDateTime(last.addDays(d - 39), QTime(0, 0));
+            bar.date = QDateTime(lastDay.addDays(d - 39), QTime(0, 0));
             bar.open = 10.0 * id;
             bar.close = 10.0 * id + d * 0.1;
             bar.high = bar.close + 1;
@@ -53,6 +52,8 @@ private:
         return n;
     }
 
+    // Every market of the run ends on the same day, also when the run goes past midnight.
+    const QDate lastDay = QDate::currentDate().addDays(-1);
     QTemporaryDir workDir;
     QString previousDir;
     HttpTestServer bucket;
