@@ -22,6 +22,7 @@
 #include "cloud/UpdateManager.h"
 #include "tests/support/FixtureFile.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PackedZeros.h"
 #include "tests/support/ServicesIni.h"
 
 #include <QCoreApplication>
@@ -37,12 +38,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <cstdio>
 #include <functional>
 
-#include <zlib.h>
 
 namespace {
 
@@ -59,44 +58,6 @@ constexpr int BusyMs = 600;
 constexpr int CaseLimitMs = 240 * 1000;
 constexpr qint64 UnpackedBytes = 1LL << 30;
 
-// UnpackedBytes zero bytes as one raw deflate stream (about 1 MB), with their CRC-32 and
-// Adler-32, packed a MiB at a time so that the GiB is never held.
-struct PackedZeros
-{
-    QByteArray raw;
-    quint32 crc = 0;
-    quint32 adler = 0;
-};
-
-PackedZeros packZeros()
-{
-    PackedZeros packed;
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    QByteArray zeros(1 << 20, '\0');
-    QByteArray out(64 * 1024, Qt::Uninitialized);
-    auto *in = reinterpret_cast<Bytef *>(zeros.data());
-    uLong crc = crc32(0, nullptr, 0);
-    uLong adler = adler32(0, nullptr, 0);
-    for (qint64 done = 0; done < UnpackedBytes; done += zeros.size()) {
-        crc = crc32(crc, in, uInt(zeros.size()));
-        adler = adler32(adler, in, uInt(zeros.size()));
-        stream.next_in = in;
-        stream.avail_in = uInt(zeros.size());
-        const int flush = done + zeros.size() >= UnpackedBytes ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(out.data());
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, flush);
-            packed.raw.append(out.constData(), out.size() - int(stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    packed.crc = quint32(crc);
-    packed.adler = quint32(adler);
-    return packed;
-}
-
 Response packedReply(const QByteArray &body, const QByteArray &encoding)
 {
     Response response(200, body, "application/json");
@@ -107,13 +68,8 @@ Response packedReply(const QByteArray &body, const QByteArray &encoding)
 // What every first path segment of the server answers; the backend lives under "/trickle".
 QHash<QByteArray, Response> behaviours(const HttpTestServer &server)
 {
-    const PackedZeros packed = packZeros();
-    char tail[8];
-    qToLittleEndian<quint32>(packed.crc, tail);
-    qToLittleEndian<quint32>(quint32(UnpackedBytes), tail + 4);
-    const QByteArray gzip = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10) + packed.raw + QByteArray(tail, 8);
-    qToBigEndian<quint32>(packed.adler, tail);
-    const QByteArray zlib = QByteArray("\x78\xda") + packed.raw + QByteArray(tail, 4);
+    const QByteArray gzip = PackedZeros::gzip(UnpackedBytes);
+    const QByteArray zlib = PackedZeros::deflate(UnpackedBytes);
     Bench::report(QStringLiteral("1 GiB of zeros as gzip / as deflate"), gzip.size() / 1048576.0, QStringLiteral("MiB on the wire"));
 
     QHash<QByteArray, Response> answers;
@@ -380,15 +336,15 @@ TREVANO_BENCH(replybounds)
 TREVANO_BENCH(replybounds_case)
 {
     Q_UNUSED(options);
-    const QStringList spec = qEnvironmentVariable(caseVariable).split(QLatin1Char('\t'));
-    if (spec.size() != 4) {
+    const QStringList fields = qEnvironmentVariable(caseVariable).split(QLatin1Char('\t'));
+    if (fields.size() != 4) {
         std::printf("(run by `bench replybounds`, which serves the replies)\n");
         return;
     }
     trustAuthority(qEnvironmentVariable(authorityVariable));
-    const QUrl url(spec.at(2));
-    const int busyMs = spec.at(3).toInt();
-    const QString line = QStringLiteral("%1 %2 %3 %4").arg(url.scheme(), -5).arg(spec.at(0), -22).arg(spec.at(1), -10)
+    const QUrl url(fields.at(2));
+    const int busyMs = fields.at(3).toInt();
+    const QString line = QStringLiteral("%1 %2 %3 %4").arg(url.scheme(), -5).arg(fields.at(0), -22).arg(fields.at(1), -10)
                              .arg(busyMs > 0 ? QStringLiteral("%1 ms").arg(busyMs) : QStringLiteral("-"), 6);
     QTemporaryDir folder;
     QEventLoop loop;
@@ -407,7 +363,7 @@ TREVANO_BENCH(replybounds_case)
     const qint64 before = Bench::statusKilobytes("VmRSS");
     const bool peakReset = Bench::resetPeakMemory();
     timer.start();
-    if (!startClient(spec.at(1), url, folder.path(), &owner, done)) {
+    if (!startClient(fields.at(1), url, folder.path(), &owner, done)) {
         std::printf("%s: not started\n", qPrintable(line));
         return;
     }

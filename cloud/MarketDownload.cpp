@@ -53,7 +53,7 @@ MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString
         return CannotSave;
     stopped = false;
     failed = NoFailure;
-    refusal.clear();
+    cutBy = ReplyGuard::None;
     modified = QDateTime();
     checkedMarket.reset();
     bounds.begin(partFile.fileName());
@@ -130,8 +130,9 @@ void MarketDownload::onFinished()
     reply.clear();
     done->deleteLater();
 
+    cutBy = ReplyGuard::failureOf(done);
     if (!stopped)
-        failed = transferred ? completePartFile() : failureOf(*done);
+        failed = transferred ? completePartFile() : transferFailure(cutBy);
     const bool ok = failed == NoFailure;
     if (ok)
         modified = DataUpdateChecker::lastModified(*done);
@@ -140,9 +141,9 @@ void MarketDownload::onFinished()
     emit finished(ok);
 }
 
-MarketDownload::Failure MarketDownload::failureOf(const QNetworkReply &done)
+MarketDownload::Failure MarketDownload::transferFailure(ReplyGuard::Failure cut)
 {
-    switch (ReplyGuard::failureOf(&done)) {
+    switch (cut) {
     case ReplyGuard::None:
         return NetworkFailed;
     case ReplyGuard::Silent:
@@ -152,7 +153,6 @@ MarketDownload::Failure MarketDownload::failureOf(const QNetworkReply &done)
         return TooLarge;
     case ReplyGuard::Compressed:
     case ReplyGuard::UnsafeRedirect:
-        refusal = ReplyGuard::text(ReplyGuard::failureOf(&done));
         return Refused;
     }
     return NetworkFailed;

@@ -2,6 +2,7 @@
 
 #include "cloud/DownloadBounds.h"
 #include "data/KLineData.h"
+#include "data/ReplyGuard.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -71,7 +72,7 @@ public:
     // Why the last download failed; NoFailure after a success.
     Failure failure() const { return failed; }
     // With Refused: what the reply was refused for.
-    QString refusalText() const { return refusal; }
+    QString refusalText() const { return ReplyGuard::text(cutBy); }
     // With DiskLow: the free room the whole download needs (at least), reserve included.
     qint64 neededFreeBytes() const { return bounds.neededFreeBytes(); }
     qint64 maxBytes() const { return bounds.maxBytes(); }
@@ -101,7 +102,7 @@ private:
     void onFinished();
     void onTimeout();
     Failure completePartFile();
-    Failure failureOf(const QNetworkReply &done);
+    static Failure transferFailure(ReplyGuard::Failure cut);
     void discardPartFile();
 
     QNetworkAccessManager *network = nullptr;
@@ -113,7 +114,7 @@ private:
     DownloadBounds bounds{DefaultMaxBytes, DefaultMinFreeBytes};
     bool stopped = false; // a write failed or a bound was reached; the reply is aborted
     Failure failed = NoFailure;
-    QString refusal;
+    ReplyGuard::Failure cutBy = ReplyGuard::None; // what the guard cut the last reply off for
     QDateTime modified;
     std::optional<KLineDataMap> checkedMarket; // from the last good download until taken
     int timeLimitMs = DefaultTimeLimitMs;

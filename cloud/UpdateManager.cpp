@@ -49,14 +49,9 @@ UpdateManager::UpdateManager(QObject *parent)
 
 UpdateManager::~UpdateManager()
 {
-    // A download cut short by the end of the program leaves no partial installer behind.
-    if (downloadFile.isOpen()) {
-        downloadFile.close();
-        downloadFile.remove();
-    }
-    // Nor does one whose check had not ended: only a verified installer stays.
-    if (!checkedFile.isEmpty())
-        QFile::remove(checkedFile);
+    // A download cut short by the end of the program leaves no partial installer behind, nor
+    // does one whose check had not ended: only a verified installer stays.
+    cancelDownload();
 }
 
 bool UpdateManager::isBusy() const
@@ -191,11 +186,16 @@ void UpdateManager::stopDownload(const QString &reason)
     downloadReply->abort(); // finishes the reply; onDownloadFinished cleans up
 }
 
-void UpdateManager::failDownload(const QString &message)
+void UpdateManager::discardDownloadFile()
 {
     // Closed first: remove() would skip the removal should its own close fail.
     downloadFile.close();
     downloadFile.remove();
+}
+
+void UpdateManager::failDownload(const QString &message)
+{
+    discardDownloadFile();
     emit downloadError(message);
 }
 
@@ -259,8 +259,7 @@ void UpdateManager::cancelDownload()
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
-        downloadFile.close();
-        downloadFile.remove();
+        discardDownloadFile();
     }
     // A check under way goes on in its thread; its outcome is then dropped with the file.
     if (!checkedFile.isEmpty()) {

@@ -91,6 +91,7 @@ private:
     QString writeAvailable(QNetworkReply *reply);
     void checkAnnouncedLength();
     void stopDownload(const QString &reason);
+    void discardDownloadFile();
     void failDownload(const QString &message);
     static QString transferFailureText(const QNetworkReply *reply);
     void verifyInstaller(const QString &filePath);

@@ -11,7 +11,7 @@ packages=(
     # Tells on X11 whether a compositing manager runs (the search history's shadow needs one).
     libqt5x11extras5-dev
     libqcustomplot-dev
-    # The benchmark of the service clients packs its gzip and deflate replies with zlib.
+    # The tests and the benchmark of the service clients pack gzip and deflate replies with zlib.
     zlib1g-dev
     fonts-noto-cjk
     xvfb xauth x11-apps imagemagick

@@ -8,7 +8,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/KlineCacheWriter.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/UnboundedReplies.h"
+#include "tests/support/PackedZeros.h"
 #include "tools/standin/Standin.h"
 #include "ui/MarketDownloadController.h"
 
@@ -313,9 +313,9 @@ private slots:
         trickle.mode = Response::StreamWithoutLength;
         trickle.chunkSize = 1;
         trickle.chunkIntervalMs = 50;
-        Response gzip = modifiedAt(NewDate, UnboundedReplies::gzipped(64 * MaxBytes));
+        Response gzip = modifiedAt(NewDate, PackedZeros::gzip(64 * MaxBytes));
         gzip.headers << HttpTestServer::Header("Content-Encoding", "gzip");
-        Response deflate = modifiedAt(NewDate, UnboundedReplies::deflated(64 * MaxBytes));
+        Response deflate = modifiedAt(NewDate, PackedZeros::deflate(64 * MaxBytes));
         deflate.headers << HttpTestServer::Header("Content-Encoding", "deflate");
         const Response redirectToStall = Response::redirect(server.url(QStringLiteral("/elsewhere/stalled")));
         // 0.0.0.0 is no loopback name, so the redirect is refused before anything is sent.

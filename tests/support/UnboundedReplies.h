@@ -2,10 +2,10 @@
 
 #include "account/ReplyLimits.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PackedZeros.h"
 
 #include <QList>
 #include <QString>
-#include <QtEndian>
 
 // Servers that never end, never finish, trickle or pack a reply, for the tables of the clients
 // that ReplyLimits bounds, and limits small and short enough for a test to meet them.
@@ -22,30 +22,6 @@ inline ReplyLimits small()
     limits.ai = quick;
     limits.upload = quick;
     return limits;
-}
-
-// `unpacked` zero bytes in the zlib format, which HTTP calls "deflate": a few KiB on the wire.
-inline QByteArray deflated(int unpacked)
-{
-    return qCompress(QByteArray(unpacked, '\0'), 9).mid(4); // qCompress puts the length first
-}
-
-// The same zeros as a gzip member: header, the raw deflate stream, CRC-32 and length.
-inline QByteArray gzipped(int unpacked)
-{
-    const QByteArray zlib = deflated(unpacked);
-    quint32 crc = 0xFFFFFFFFu;
-    for (int i = 0; i < unpacked; ++i) { // CRC-32 of zero bytes only
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc = ~crc;
-    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
-    gzip += zlib.mid(2, zlib.size() - 6); // without the zlib header and Adler-32
-    char trailer[8];
-    qToLittleEndian<quint32>(crc, trailer);
-    qToLittleEndian<quint32>(quint32(unpacked), trailer + 4);
-    return gzip + QByteArray(trailer, 8);
 }
 
 // Puts limits in force while it lives, for the requests sent meanwhile; the other tests keep
@@ -99,9 +75,9 @@ inline QList<Row> rows()
     trickle.chunkSize = 1;
     trickle.chunkIntervalMs = 100; // well inside the silence limit
     const int unpacked = 16 * 1024 * 1024;
-    Response gzip(200, gzipped(unpacked), "application/json");
+    Response gzip(200, PackedZeros::gzip(unpacked), "application/json");
     gzip.headers << HttpTestServer::Header("Content-Encoding", "gzip");
-    Response deflate(200, deflated(unpacked), "application/json");
+    Response deflate(200, PackedZeros::deflate(unpacked), "application/json");
     deflate.headers << HttpTestServer::Header("Content-Encoding", "deflate");
     return {{"endless body", endless, tooLarge},
             {"endless chunks", chunked, tooLarge},

@@ -6,7 +6,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PeImageWriter.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/UnboundedReplies.h"
+#include "tests/support/PackedZeros.h"
 #include "tests/support/ServicesIni.h"
 
 #include <QDir>
@@ -254,9 +254,9 @@ private slots:
         trickle.mode = Response::StreamWithoutLength;
         trickle.chunkSize = 1;
         trickle.chunkIntervalMs = 50;
-        Response gzip(200, UnboundedReplies::gzipped(64 * MaxInstallerBytes));
+        Response gzip(200, PackedZeros::gzip(64 * MaxInstallerBytes));
         gzip.headers << HttpTestServer::Header("Content-Encoding", "gzip");
-        Response deflate(200, UnboundedReplies::deflated(64 * MaxInstallerBytes));
+        Response deflate(200, PackedZeros::deflate(64 * MaxInstallerBytes));
         deflate.headers << HttpTestServer::Header("Content-Encoding", "deflate");
         // 0.0.0.0 is no loopback name, so the redirect is refused before anything is sent.
         QUrl outside = server.url(QStringLiteral("/setup.exe"));
