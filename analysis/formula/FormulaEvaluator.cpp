@@ -160,37 +160,66 @@ struct Declaration
     double value = 0.0;        // the size, once worked out
 };
 
+// The formula's tokens as the parser reads them: its lexer's, after the passes that the parser
+// runs over them with its default settings (true and false as numbers, the '*' it inserts
+// between juxtaposed operands, the operators it joins). Those passes can move brackets: the
+// joiner that makes "[ * ]" one token leaves a stray ']' behind in some places.
+bool scanAsParser(const std::string &formula, exprtk::lexer::generator *lexer)
+{
+    namespace helper = exprtk::lexer::helper;
+    if (!lexer->process(formula))
+        return false;
+    helper::commutative_inserter inserter;
+    for (std::size_t i = 0; i < exprtk::details::reserved_words_size; ++i)
+        inserter.ignore_symbol(exprtk::details::reserved_words[i]);
+    helper::operator_joiner pairs(2);
+    helper::operator_joiner triples(3);
+    helper::symbol_replacer replacer;
+    replacer.add_replace("true", "1", exprtk::lexer::token::e_number);
+    replacer.add_replace("false", "0", exprtk::lexer::token::e_number);
+    inserter.process(*lexer);
+    pairs.process(*lexer);
+    triples.process(*lexer);
+    replacer.process(*lexer);
+    return true;
+}
+
 // The vectors a formula declares, in the order their sizes close: a declaration inside another
 // one's size comes before it, and every vector comes before the sizes that could refer to it.
-std::vector<Declaration> declaredVectors(const std::string &formula)
+// False when a declaration's size never closes: what the parser would make of it is unknown.
+bool declaredVectors(const std::string &formula, std::vector<Declaration> *declarations)
 {
     using Token = exprtk::lexer::token;
-    std::vector<Declaration> declarations;
     exprtk::lexer::generator lexer;
-    if (!lexer.process(formula))
-        return declarations; // the parser reports what does not scan
+    if (!scanAsParser(formula, &lexer))
+        return true; // the parser reports what does not scan
     for (std::size_t i = 0; i + 2 < lexer.size(); ++i) {
         if (lexer[i].type != Token::e_symbol || !exprtk::details::imatch(lexer[i].value, "var")
             || lexer[i + 1].type != Token::e_symbol || lexer[i + 2].type != Token::e_lsqrbracket)
             continue;
         int depth = 0;
-        for (std::size_t j = i + 2; j < lexer.size(); ++j) {
+        std::size_t j = i + 2;
+        for (; j < lexer.size(); ++j) {
             if (lexer[j].type == Token::e_lsqrbracket) {
                 ++depth;
             } else if (lexer[j].type == Token::e_rsqrbracket && --depth == 0) {
+                if (lexer[j].position <= lexer[i + 2].position)
+                    return false; // a bracket the joiner left behind
                 Declaration declaration;
                 declaration.name = lexer[i + 1].value;
                 declaration.sizeBegin = lexer[i + 2].position + 1;
                 declaration.sizeEnd = lexer[j].position;
                 declaration.size = formula.substr(declaration.sizeBegin, declaration.sizeEnd - declaration.sizeBegin);
-                declarations.push_back(declaration);
+                declarations->push_back(declaration);
                 break;
             }
         }
+        if (j == lexer.size())
+            return false;
     }
-    std::stable_sort(declarations.begin(), declarations.end(),
+    std::stable_sort(declarations->begin(), declarations->end(),
                      [](const Declaration &a, const Declaration &b) { return a.sizeEnd < b.sizeEnd; });
-    return declarations;
+    return true;
 }
 
 std::string lowerCase(std::string text)
@@ -223,6 +252,27 @@ void addVectorsBefore(SymbolTable *table, std::vector<double> *storage,
     }
 }
 
+// The value of a declared size as the engine reads it between the brackets: one expression.
+// The engine stops at the first token that does not continue it, such as a ';', so "1e20; 1"
+// would reach it as 1e20, not as the 1 that the size compiled as a program of its own gives.
+// A size therefore counts only when it compiles on its own (its brackets balanced) and as one
+// expression in parentheses, and folds to a number there.
+bool sizeValue(Parser &parser, SymbolTable &symbols, SymbolTable &vectors, const std::string &size,
+               double *value)
+{
+    Expression whole;
+    Expression single;
+    for (Expression *expression : {&whole, &single}) {
+        expression->register_symbol_table(symbols);
+        expression->register_symbol_table(vectors);
+    }
+    if (!parser.compile(size, whole) || !parser.compile("(" + size + ")", single)
+        || !exprtk::expression_helper<double>::is_literal(single))
+        return false;
+    *value = single.value();
+    return true;
+}
+
 // The engine turns a declared size into an integer before it checks the range, which is
 // undefined for an infinite, NaN or huge size. So every size is worked out here first, as the
 // engine will see it: over the formula's variables, the constants and the sizes of the vectors
@@ -231,7 +281,9 @@ void addVectorsBefore(SymbolTable *table, std::vector<double> *storage,
 // formula's own variables ("0 * n + 1e20"), whose values only it knows.
 bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string &formula)
 {
-    std::vector<Declaration> declarations = declaredVectors(formula);
+    std::vector<Declaration> declarations;
+    if (!declaredVectors(formula, &declarations))
+        return true;
     if (declarations.empty())
         return false;
     std::vector<double> storage(std::size_t(FormulaEvaluator::maxVectorSize), 0.0);
@@ -239,12 +291,9 @@ bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string 
         Declaration &declaration = declarations[i];
         SymbolTable vectors;
         addVectorsBefore(&vectors, &storage, declarations, i, declaration.sizeBegin);
-        Expression expression;
-        expression.register_symbol_table(symbols);
-        expression.register_symbol_table(vectors);
-        if (!parser.compile(declaration.size, expression) || !exprtk::expression_helper<double>::is_literal(expression))
+        double value = 0.0;
+        if (!sizeValue(parser, symbols, vectors, declaration.size, &value))
             return true;
-        const double value = expression.value();
         if (!(value >= 1.0 && value <= FormulaEvaluator::maxVectorSize && value == std::floor(value)))
             return true;
         declaration.value = value;

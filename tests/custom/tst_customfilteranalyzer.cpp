@@ -376,7 +376,16 @@ private slots:
                                  "var a[2]; var w[a[] * 1e20]; C > 0",
                                  "var a[1]; var A[2]; var w[1 + (a[] - 1) * 1e20]; C > 0",
                                  "var n := 3; var w[0 * n + 1e20]; C > 0",
-                                 "var w[C]; C > 0"}) {
+                                 "var w[C]; C > 0",
+                                 // The engine reads a size up to the first ';' only...
+                                 "var w[5; 1]; C > 0",
+                                 "var w[1e20; 1]; C > 0",
+                                 "var w[-1e20; 1]; C > 0",
+                                 "var w[inf; 1]; C > 0",
+                                 "var w[0/0; 1]; C > 0",
+                                 // ...and its joiner of "[ * ]" can leave a ']' that closes a size.
+                                 "var w[2 [*] for",
+                                 "var w[1e20 inf [*] for"}) {
             QTest::addRow("vector: %s", text) << QList<FilterCondition>{formula(text)}
                                               << vectorSize.arg(QString::fromUtf8(text));
         }
