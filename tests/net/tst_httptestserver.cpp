@@ -371,6 +371,62 @@ private slots:
         QCOMPARE(server.requestCount(), reply.isEmpty() ? 0 : 1);
     }
 
+    // The head time limit counts from when the connection last became idle: a client that
+    // keeps using one connection is answered for as long as it goes on, well past the limit,
+    // while one beside it that stays idle is closed.
+    void keepsABusyConnection()
+    {
+        server.route("GET", "/x", HttpTestServer::Response(200, "fine", "text/plain"));
+        server.setHeadTimeout(1000);
+        QTcpSocket idle;
+        idle.connectToHost(QHostAddress::LocalHost, server.port());
+        QTcpSocket busy;
+        busy.connectToHost(QHostAddress::LocalHost, server.port());
+        const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nfine";
+        // A request a quarter of the limit after each answer, for four limits and more.
+        for (int round = 1; round <= 16; ++round) {
+            QTest::qWait(250);
+            busy.write("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QTRY_VERIFY_WITH_TIMEOUT(busy.bytesAvailable() >= answer.size() || busy.state() != QAbstractSocket::ConnectedState,
+                                     10000);
+            QVERIFY2(busy.state() == QAbstractSocket::ConnectedState, qPrintable(QStringLiteral("closed before request %1").arg(round)));
+            QCOMPARE(busy.read(answer.size()), answer);
+        }
+        QCOMPARE(idle.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(server.requestCount(), 16);
+    }
+
+    // At the cap, the connection that gives way is the one idle the longest, not the one that
+    // opened first: a client that has just been answered keeps its connection.
+    void theLongestIdleGivesWay()
+    {
+        server.route("GET", "/x", HttpTestServer::Response(200, "fine"));
+        server.setHeadTimeout(600000);
+        const QByteArray request = "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const auto answered = [](QTcpSocket *client) {
+            return client->bytesAvailable() > 0 && client->peek(1000).endsWith("fine");
+        };
+        QTcpSocket first;
+        first.connectToHost(QHostAddress::LocalHost, server.port());
+        first.write(request);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(&first), 10000);
+        first.readAll();
+        // The others fill every place; each is answered, so the server holds them all.
+        const Clients others = openClients(HttpTestServer::MaxConnections - 1, request);
+        for (const auto &client : others)
+            QTRY_VERIFY_WITH_TIMEOUT(answered(client.get()), 10000);
+        first.write(request);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(&first), 10000);
+        first.readAll();
+
+        QNetworkReply *reply = get(QStringLiteral("/x"));
+        QVERIFY(waitFinished(reply, 20000));
+        QCOMPARE(reply->readAll(), QByteArray("fine"));
+        reply->deleteLater();
+        QTRY_COMPARE_WITH_TIMEOUT(countIn(others, QAbstractSocket::UnconnectedState), 1, 10000);
+        QCOMPARE(first.state(), QAbstractSocket::ConnectedState);
+    }
+
     // Connections beyond the cap take the places of those that have waited longest for a
     // head, so half-sent heads cannot keep a client out, however long they may wait.
     void answersPastHalfSentHeadsBeyondTheCap()

@@ -197,7 +197,7 @@ void HttpTestServer::clearRoutes()
 void HttpTestServer::acceptConnections()
 {
     while (server->hasPendingConnections()) {
-        if (connections.size() >= MaxConnections && !closeLongestWaiting()) {
+        if (connections.size() >= MaxConnections && !closeLongestIdle()) {
             // Every connection is busy with a request: the next ones wait in the system's
             // queue until one closes.
             server->pauseAccepting();
@@ -212,12 +212,13 @@ void HttpTestServer::acceptConnections()
         // What waits behind a request being answered stays here, within this bound.
         socket->setReadBufferSize(SocketReadBufferBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { answerWritten(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
         watchHead(socket);
     }
 }
 
-bool HttpTestServer::closeLongestWaiting()
+bool HttpTestServer::closeLongestIdle()
 {
     QTcpSocket *longest = nullptr;
     quint64 since = 0;
@@ -273,6 +274,8 @@ void HttpTestServer::readRequests(QTcpSocket *socket)
         Request request;
         if (!takeRequest(socket, &request))
             return;
+        // The head came: the next wait starts once this answer is out.
+        connections[socket].headTimer->stop();
 
         if (keepLog)
             log << request;
@@ -315,6 +318,17 @@ void HttpTestServer::watchHead(QTcpSocket *socket)
         connection->waitingSince = ++waitCount;
         connection->headTimer->start(headTimeoutMs);
     }
+}
+
+// A connection waits for its next head from the moment its last answer is out, not from when
+// that answer was queued: a client on one connection that reads slowly is not idle.
+void HttpTestServer::answerWritten(QTcpSocket *socket)
+{
+    const auto connection = connections.find(socket);
+    if (connection == connections.end() || socket->bytesToWrite() > 0 || !connection->headTimer->isActive())
+        return;
+    connection->waitingSince = ++waitCount;
+    connection->headTimer->start(headTimeoutMs);
 }
 
 // Closed without an answer: a client that sent nothing after its last answer is only idle.

@@ -28,8 +28,9 @@ class QTimer;
 //
 // At most MaxConnections connections are open at once, and one that waits for a head, its
 // first or the next one after an answer, is closed silently once the head has not come whole
-// within the head timeout. A connection beyond the cap takes the place of the one that has
-// waited longest for its head, so clients that open connections and send nothing whole cannot
+// within the head timeout, counted from when the connection last became idle: when it opened,
+// or when its last answer had been written out. A connection beyond the cap takes the place of
+// the one idle the longest, so clients that open connections and send nothing whole cannot
 // keep others out; when every connection is busy with a body or an answer, the next ones wait
 // in the system's queue until one closes.
 //
@@ -134,17 +135,18 @@ private:
         bool answering = false; // a request is being answered; later ones wait in the socket
         bool refused = false;   // answered 400 or 413 and closing; what still comes is dropped
         QTimer *headTimer = nullptr; // runs while the connection waits for a head
-        quint64 waitingSince = 0;    // when it started waiting, in the server's own count
+        quint64 waitingSince = 0;    // when it last became idle, in the server's own count
     };
 
     void acceptConnections();
     // Makes room for one more connection; false when no connection waits for a head.
-    bool closeLongestWaiting();
+    bool closeLongestIdle();
     void forget(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
     void readRequests(QTcpSocket *socket);
     // Starts the head timer when the connection has begun to wait for a head, stops it when not.
     void watchHead(QTcpSocket *socket);
+    void answerWritten(QTcpSocket *socket);
     void headTimedOut(QTcpSocket *socket);
     // Reads the next whole request off the buffer into *request; false while it is incomplete
     // or after it was refused.
