@@ -1,6 +1,7 @@
 #include "account/BackendClient.h"
 
 #include "account/ReplyLimits.h"
+#include "data/ReplyGuard.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -65,6 +66,8 @@ QNetworkReply *BackendClient::send(const BackendRequest &request, QObject *conte
                 return;
             BackendReply failed;
             failed.errorText = QStringLiteral("backend not configured");
+            failed.failure = BackendReply::NotConfigured;
+            failed.failureText = failureText(BackendReply::NotConfigured);
             handler(failed);
         });
         return nullptr;
@@ -103,7 +106,48 @@ BackendReply BackendClient::readReply(QNetworkReply *reply)
     if (document.isObject())
         answer.json = document.object();
     answer.ok = reply->error() == QNetworkReply::NoError;
-    if (!answer.ok)
+    if (!answer.ok) {
         answer.errorText = answer.serverError(ReplyLimits::errorText(reply));
+        answer.failure = failureOf(reply, answer.httpStatus);
+        answer.failureText = answer.failure == BackendReply::CutOff ? ReplyLimits::errorText(reply)
+                                                                     : failureText(answer.failure);
+    }
     return answer;
+}
+
+BackendReply::Failure BackendClient::failureOf(const QNetworkReply *reply, int httpStatus)
+{
+    if (ReplyGuard::failureOf(reply) != ReplyGuard::None)
+        return BackendReply::CutOff;
+    if (httpStatus >= 500)
+        return BackendReply::ServerError;
+    if (httpStatus >= 400)
+        return BackendReply::Refused;
+    if (httpStatus > 0)
+        return BackendReply::Interrupted;
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        return BackendReply::Untrusted;
+    return BackendReply::Unreachable;
+}
+
+QString BackendClient::failureText(BackendReply::Failure failure)
+{
+    switch (failure) {
+    case BackendReply::None:
+    case BackendReply::CutOff: // the limit's own sentence
+        return QString();
+    case BackendReply::Refused:
+        return QStringLiteral("服务器拒绝了请求。");
+    case BackendReply::ServerError:
+        return QStringLiteral("服务器暂时出现故障，请稍后重试。");
+    case BackendReply::Unreachable:
+        return QStringLiteral("无法连接服务器，请检查网络。");
+    case BackendReply::Untrusted:
+        return QStringLiteral("无法与服务器建立安全连接，请检查网络和系统时间。");
+    case BackendReply::Interrupted:
+        return QStringLiteral("与服务器的连接中断，请重试。");
+    case BackendReply::NotConfigured:
+        return QStringLiteral("未设置服务器地址，无法连接服务器。");
+    }
+    return QString();
 }

@@ -18,6 +18,19 @@ class QNetworkRequest;
 // The answer to one backend request, as its handler sees it.
 struct BackendReply
 {
+    // How a failed request ended. Only Refused means that the backend heard the request and
+    // turned it down; every other way, what was asked was never judged.
+    enum Failure {
+        None,
+        Refused,       // a whole answer with a 4xx status
+        ServerError,   // a whole answer with a 5xx status
+        CutOff,        // stopped by a limit of ReplyLimits
+        Unreachable,   // no answer: no connection, an unknown host, no route
+        Untrusted,     // no secure connection: the TLS handshake or certificate failed
+        Interrupted,   // the answer began, then the connection broke
+        NotConfigured, // not sent: no backendBaseUrl
+    };
+
     // False when the request was not sent (no backendBaseUrl), or the reply reported a network
     // or HTTP error.
     bool ok = false;
@@ -25,6 +38,10 @@ struct BackendReply
     QByteArray body;
     QJsonObject json;     // the body as a JSON object; empty when it is not one
     QString errorText;    // the server's "error" text, else the network error; empty when ok
+    Failure failure = None;
+    // The failure's cause in the user's words, a whole sentence ("无法连接服务器，请检查网络。");
+    // empty when ok.
+    QString failureText;
 
     // The server's "error" text when the body carries one, else `fallback`.
     QString serverError(const QString &fallback) const;
@@ -74,6 +91,8 @@ public:
 
 private:
     static BackendReply readReply(QNetworkReply *reply);
+    static BackendReply::Failure failureOf(const QNetworkReply *reply, int httpStatus);
+    static QString failureText(BackendReply::Failure failure);
 
     QNetworkAccessManager *network = nullptr;
     QUrl baseUrl;

@@ -27,12 +27,13 @@ const QString SendCodeText = QStringLiteral("获取验证码");
 const QString LoginText = QStringLiteral("登录 / 注册");
 const QString BindText = QStringLiteral("确认绑定");
 
-// The WeChat page's own two lines: waiting for the scan, or an attempt that ended before the
-// browser could show the QR code (the message below says why).
+// The WeChat page's own two lines: waiting for the scan, or an attempt that ended, before the
+// browser could show the QR code or after the scan (the message below says why).
 const QString WaitingTip = QStringLiteral("正在等待微信授权...");
 const QString WaitingSubTip = QStringLiteral("请在弹出的系统浏览器中完成扫码\n(授权成功后此窗口将自动跳转)");
 const QString NotStartedTip = QStringLiteral("微信授权未能开始");
-const QString NotStartedSubTip = QStringLiteral("请查看下方提示\n(再次点击“微信扫码”可重新开始)");
+const QString LookupFailedTip = QStringLiteral("未能查询微信账号");
+const QString EndedSubTip = QStringLiteral("请查看下方提示\n(再次点击“微信扫码”可重新开始)");
 
 void repolish(QWidget *widget)
 {
@@ -162,37 +163,39 @@ void LoginDialog::updateCountdown()
 
 void LoginDialog::on_loginBtn_clicked()
 {
-    sendPhoneLogin(ui->loginBtn, QStringLiteral("正在登录..."), LoginText,
-                   QStringLiteral("验证码错误或已过期！"), ui->phoneEdit->text().trimmed(),
-                   ui->codeEdit->text().trimmed());
+    const PhoneLoginTexts texts{QStringLiteral("正在登录..."), LoginText,
+                                QStringLiteral("验证码错误或已过期！"), QStringLiteral("登录失败：")};
+    sendPhoneLogin(ui->loginBtn, texts, ui->phoneEdit->text().trimmed(), ui->codeEdit->text().trimmed());
 }
 
 void LoginDialog::on_bindBtn_clicked()
 {
-    sendPhoneLogin(ui->bindBtn, QStringLiteral("正在绑定并登录..."), BindText,
-                   QStringLiteral("验证码错误！"), ui->bindPhoneEdit->text().trimmed(),
-                   ui->bindCodeEdit->text().trimmed());
+    const PhoneLoginTexts texts{QStringLiteral("正在绑定并登录..."), BindText,
+                                QStringLiteral("验证码错误！"), QStringLiteral("绑定失败：")};
+    sendPhoneLogin(ui->bindBtn, texts, ui->bindPhoneEdit->text().trimmed(), ui->bindCodeEdit->text().trimmed());
 }
 
-void LoginDialog::sendPhoneLogin(QPushButton *button, const QString &busyText, const QString &idleText,
-                                 const QString &failureText, const QString &phone, const QString &code)
+void LoginDialog::sendPhoneLogin(QPushButton *button, const PhoneLoginTexts &texts, const QString &phone,
+                                 const QString &code)
 {
     if (phone.isEmpty() || code.isEmpty()) {
         setMessage(QStringLiteral("信息不能为空！"), true);
         return;
     }
     button->setEnabled(false);
-    button->setText(busyText);
-    backend->send(BackendRequest::phoneLogin(phone, code), this,
-                  [this, button, idleText, failureText](const BackendReply &reply) {
-                      if (!reply.ok) {
-                          setMessage(failureText, true);
-                          button->setEnabled(true);
-                          button->setText(idleText);
-                          return;
-                      }
-                      handleLoginSuccess(reply.json);
-                  });
+    button->setText(texts.busy);
+    backend->send(BackendRequest::phoneLogin(phone, code), this, [this, button, texts](const BackendReply &reply) {
+        if (!reply.ok) {
+            // Only the backend's own refusal says anything about the code; when no answer came,
+            // the user learns what went wrong instead of asking for one new code after another.
+            setMessage(reply.failure == BackendReply::Refused ? texts.refused : texts.failed + reply.failureText,
+                       true);
+            button->setEnabled(true);
+            button->setText(texts.idle);
+            return;
+        }
+        handleLoginSuccess(reply.json);
+    });
 }
 
 void LoginDialog::handleLoginSuccess(const QJsonObject &reply)
@@ -252,7 +255,7 @@ void LoginDialog::on_tabWeChatBtn_clicked()
 {
     ui->stackedWidget->setCurrentIndex(WechatPage);
     setActiveTab(ui->tabWeChatBtn, ui->tabPhoneBtn);
-    showWechatWaiting(true);
+    showWechatTips(WaitingTip, WaitingSubTip);
     pollTimer->stop();
     sceneId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     setMessage(QStringLiteral("正在获取微信安全登录环境..."), false);
@@ -262,23 +265,23 @@ void LoginDialog::on_tabWeChatBtn_clicked()
         if (!wechatPageCurrent(scene))
             return;
         if (!reply.ok) {
-            wechatNotStarted(QStringLiteral("获取微信环境失败，请检查网络"));
+            wechatEnded(NotStartedTip, QStringLiteral("获取微信环境失败，请检查网络"));
             return;
         }
         onSceneCreated();
     });
 }
 
-void LoginDialog::showWechatWaiting(bool waiting)
+void LoginDialog::showWechatTips(const QString &tip, const QString &subTip)
 {
-    ui->tipLabel->setText(waiting ? WaitingTip : NotStartedTip);
-    ui->subTipLabel->setText(waiting ? WaitingSubTip : NotStartedSubTip);
+    ui->tipLabel->setText(tip);
+    ui->subTipLabel->setText(subTip);
 }
 
 // Nothing polls after this, so nothing on the page may say that the dialog is waiting.
-void LoginDialog::wechatNotStarted(const QString &reason)
+void LoginDialog::wechatEnded(const QString &tip, const QString &reason)
 {
-    showWechatWaiting(false);
+    showWechatTips(tip, EndedSubTip);
     setMessage(reason, true);
 }
 
@@ -304,12 +307,12 @@ void LoginDialog::onSceneCreated()
     const QUrl page = qrConnectPage();
     if (page.isEmpty()) {
         // No WeChat login page configured (the settings class has logged which).
-        wechatNotStarted(QStringLiteral("获取微信环境失败，请检查网络"));
+        wechatEnded(NotStartedTip, QStringLiteral("获取微信环境失败，请检查网络"));
         return;
     }
     if (!QDesktopServices::openUrl(page)) {
         // Nobody can scan a page that never opened: no poll, and the user learns what to do.
-        wechatNotStarted(QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"));
+        wechatEnded(NotStartedTip, QStringLiteral("无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录"));
         return;
     }
     setMessage(QStringLiteral("请在弹出的浏览器中扫码授权"), false);
@@ -338,10 +341,24 @@ void LoginDialog::onScenePollReply(const QString &scene, const QJsonObject &repl
     pendingOpenId = row.value(QStringLiteral("sessionToken")).toString();
     backend->send(BackendRequest::deleteScene(row.value(QStringLiteral("objectId")).toString()), this,
                   [](const BackendReply &) {});
-    backend->send(BackendRequest::findUserByOpenId(pendingOpenId), this, [this](const BackendReply &answer) {
-        if (answer.ok && !done)
+    backend->send(BackendRequest::findUserByOpenId(pendingOpenId), this, [this, scene](const BackendReply &answer) {
+        if (done)
+            return;
+        if (answer.ok)
             onOpenIdLookupReply(answer.json);
+        else
+            onOpenIdLookupFailed(scene, answer);
     });
+}
+
+// The scan is done and nothing polls any more; only a new attempt or the phone page goes on.
+// The open id stays pending, so a phone login binds it as usual.
+void LoginDialog::onOpenIdLookupFailed(const QString &scene, const BackendReply &reply)
+{
+    if (!wechatPageCurrent(scene))
+        return;
+    wechatEnded(LookupFailedTip, QStringLiteral("扫码后查询微信账号失败：%1请再次点击“微信扫码”，或使用手机号登录")
+                                     .arg(reply.failureText));
 }
 
 void LoginDialog::onOpenIdLookupReply(const QJsonObject &reply)

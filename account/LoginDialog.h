@@ -5,6 +5,7 @@
 #include <QString>
 
 class BackendClient;
+struct BackendReply;
 class QKeyEvent;
 class QPushButton;
 class QTimer;
@@ -55,15 +56,24 @@ private slots:
 
 private:
     void setActiveTab(QPushButton *active, QPushButton *inactive);
-    void sendPhoneLogin(QPushButton *button, const QString &busyText, const QString &idleText,
-                        const QString &failureText, const QString &phone, const QString &code);
+    // The texts of one of the two phone logins (the phone page's, the bind page's).
+    struct PhoneLoginTexts
+    {
+        QString busy;    // the button's while the request runs
+        QString idle;    // the button's once it works again
+        QString refused; // the backend turned the code down
+        QString failed;  // put before the cause of any other failure
+    };
+    void sendPhoneLogin(QPushButton *button, const PhoneLoginTexts &texts, const QString &phone,
+                        const QString &code);
     void finishLogin();
     void onSceneCreated();
     void onScenePollReply(const QString &scene, const QJsonObject &reply);
     void onOpenIdLookupReply(const QJsonObject &reply);
+    void onOpenIdLookupFailed(const QString &scene, const BackendReply &reply);
     void onSilentLoginReply(bool ok, const QJsonObject &reply);
-    void showWechatWaiting(bool waiting);
-    void wechatNotStarted(const QString &reason);
+    void showWechatTips(const QString &tip, const QString &subTip);
+    void wechatEnded(const QString &tip, const QString &reason);
     bool wechatPageCurrent(const QString &scene) const;
     QUrl qrConnectPage() const;
 

@@ -3,6 +3,7 @@
 #include "data/ConfigPath.h"
 #include "data/ServiceSettings.h"
 #include "tests/support/Child.h"
+#include "tests/support/ServicesIni.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/UnboundedReplies.h"
 #include "tools/standin/Standin.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -177,7 +179,7 @@ private slots:
     }
 
     // A step whose server never ends its reply, or stops answering, takes the failure path of
-    // that step: its text, and its button works again.
+    // that step: its text (for a login or binding, the limit's own), and its button works again.
     void cutOffStepFails_data()
     {
         QTest::addColumn<QByteArray>("button");
@@ -192,17 +194,18 @@ private slots:
             QString text;
             QString idleText;
         };
+        // %1: the limit's sentence.
         const QList<Step> steps{
             {"sendCodeBtn", "/1/requestSmsCode", QStringLiteral("发送失败，请检查网络。"), QStringLiteral("获取验证码")},
-            {"loginBtn", "/1/users", QStringLiteral("验证码错误或已过期！"), QStringLiteral("登录 / 注册")},
-            {"bindBtn", "/1/users", QStringLiteral("验证码错误！"), QStringLiteral("确认绑定")},
+            {"loginBtn", "/1/users", QStringLiteral("登录失败：%1"), QStringLiteral("登录 / 注册")},
+            {"bindBtn", "/1/users", QStringLiteral("绑定失败：%1"), QStringLiteral("确认绑定")},
             {"tabWeChatBtn", "/1/classes/AuthScene", QStringLiteral("获取微信环境失败，请检查网络"), QStringLiteral("微信扫码")},
         };
         for (const Step &step : steps) {
             for (const UnboundedReplies::Row &row : UnboundedReplies::rows()) {
+                const QString text = step.text.contains(QLatin1String("%1")) ? step.text.arg(row.errorText) : step.text;
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(step.button, row.name)))
-                    << QByteArray(step.button) << QByteArray(step.path) << row.response << step.text
-                    << step.idleText;
+                    << QByteArray(step.button) << QByteArray(step.path) << row.response << text << step.idleText;
             }
         }
     }
@@ -340,6 +343,61 @@ private slots:
         QVERIFY(UserManager::instance()->sessionToken.isEmpty());
     }
 
+    // Only a refusal by the backend blames the code; any other failure of a login or binding
+    // says what happened, and the button works again. Status 0: nothing listens at the
+    // backend's address.
+    void failureNamesItsCause_data()
+    {
+        QTest::addColumn<bool>("bindPage");
+        QTest::addColumn<Response>("reply");
+        QTest::addColumn<QString>("text");
+        const Response refusal(400, R"({"code":207,"error":"code error."})", "application/json");
+        const Response fault(502, "Bad Gateway", "text/plain");
+        Response dropped(200, R"({"sessionToken":"t","objectId":"o"})", "application/json");
+        dropped.mode = Response::CloseMidBody;
+        // The answer is a refusal, but its announced length is past the cap: the cap decides.
+        Response oversized(400, R"({"code":207,)");
+        oversized.headers << HttpTestServer::Header("Content-Length", "1099511627776");
+        oversized.mode = Response::StallAfterHeaders;
+        const QString unreachable = QStringLiteral("无法连接服务器，请检查网络。");
+        const QString serverFault = QStringLiteral("服务器暂时出现故障，请稍后重试。");
+        QTest::newRow("refused") << false << refusal << "验证码错误或已过期！";
+        QTest::newRow("refused, binding") << true << refusal << "验证码错误！";
+        QTest::newRow("server error") << false << fault << "登录失败：" + serverFault;
+        QTest::newRow("server error, binding") << true << fault << "绑定失败：" + serverFault;
+        QTest::newRow("nothing listens") << false << Response(0) << "登录失败：" + unreachable;
+        QTest::newRow("nothing listens, binding") << true << Response(0) << "绑定失败：" + unreachable;
+        QTest::newRow("connection drops mid-answer") << false << dropped << "登录失败：与服务器的连接中断，请重试。";
+        QTest::newRow("refusal past the cap") << true << oversized << "绑定失败：服务器的回复过大，已停止接收。";
+    }
+
+    void failureNamesItsCause()
+    {
+        QFETCH(bool, bindPage);
+        QFETCH(Response, reply);
+        QFETCH(QString, text);
+        auto restore = qScopeGuard([this] { QVERIFY(standin->writeServicesIni(ServiceSettings::defaultFilePath())); });
+        if (reply.status) {
+            standin->server().route("POST", "/1/users", reply);
+        } else {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const QUrl address(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+            closed.close();
+            writeServices(address);
+        }
+        LoginDialog dialog;
+        child<QLineEdit>(&dialog, bindPage ? "bindPhoneEdit" : "phoneEdit")->setText("13800000002");
+        child<QLineEdit>(&dialog, bindPage ? "bindCodeEdit" : "codeEdit")->setText("123456");
+        auto *button = child<QPushButton>(&dialog, bindPage ? "bindBtn" : "loginBtn");
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(dialog), text, 20000);
+        QCOMPARE(child<QLabel>(&dialog, "msgLabel")->property("status").toString(), QStringLiteral("error"));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), bindPage ? QStringLiteral("确认绑定") : QStringLiteral("登录 / 注册"));
+        QVERIFY(UserManager::instance()->sessionToken.isEmpty());
+    }
+
     // The session is kept in config.ini and nowhere else: no message of the login or of the
     // session check carries the token.
     void phoneLoginStoresTheSession()
@@ -440,8 +498,9 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("phoneLoginBinds");
-        QTest::newRow("lookup failed: waits, open id kept")
-            << Response(500) << Response(0) << 1 << "请在弹出的浏览器中扫码授权" << true;
+        QTest::newRow("lookup failed: says so, open id kept")
+            << Response(500) << Response(0) << 1
+            << "扫码后查询微信账号失败：服务器暂时出现故障，请稍后重试。请再次点击“微信扫码”，或使用手机号登录" << true;
         QTest::newRow("silent login failed: phone page, open id dropped")
             << Response(200, R"({"results":[{"objectId":"x","mobilePhoneNumber":"13800000009"}]})")
             << Response(400, R"({"code":101,"error":"bad"})") << 0 << "自动登录失败，请使用手机号重新验证" << false;
@@ -473,6 +532,45 @@ private slots:
         QCOMPARE(binds.size(), phoneLoginBinds ? 1 : 0);
         if (phoneLoginBinds)
             QVERIFY(binds.first().body.contains("wx-open-2"));
+    }
+
+    // A lookup after the scan that fails ends the attempt: nothing polls, the page no longer
+    // says that it waits, and the message says why and what to do. A new click on the WeChat tab
+    // starts over.
+    void failedLookupEndsTheWait_data()
+    {
+        QTest::addColumn<Response>("lookup");
+        QTest::addColumn<QString>("cause");
+        Response mute(200);
+        mute.mode = Response::NeverAnswer;
+        QTest::newRow("server error") << Response(500) << "服务器暂时出现故障，请稍后重试。";
+        QTest::newRow("refused") << Response(403, R"({"code":401,"error":"unauthorized"})") << "服务器拒绝了请求。";
+        QTest::newRow("no answer") << mute << "服务器长时间没有响应，已放弃等待。";
+    }
+
+    void failedLookupEndsTheWait()
+    {
+        QFETCH(Response, lookup);
+        QFETCH(QString, cause);
+        const UnboundedReplies::ScopedLimits limits;
+        standin->server().route("GET", "/1/classes/_User", lookup);
+        LoginDialog dialog;
+        auto *tip = child<QLabel>(&dialog, "tipLabel");
+        auto *subTip = child<QLabel>(&dialog, "subTipLabel");
+        confirmInBrowser(startWechat(dialog), "wx-open-5");
+        QTRY_VERIFY_WITH_TIMEOUT(message(dialog).startsWith(QStringLiteral("扫码后")), 20000);
+        QCOMPARE(message(dialog), QStringLiteral("扫码后查询微信账号失败：%1请再次点击“微信扫码”，或使用手机号登录").arg(cause));
+        QCOMPARE(child<QLabel>(&dialog, "msgLabel")->property("status").toString(), QStringLiteral("error"));
+        QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 1);
+        QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
+        QCOMPARE(tip->text(), QStringLiteral("未能查询微信账号"));
+        QCOMPARE(subTip->text(), QStringLiteral("请查看下方提示\n(再次点击“微信扫码”可重新开始)"));
+
+        standin->server().clearRoutes();
+        startWechat(dialog);
+        QCOMPARE(message(dialog), QStringLiteral("请在弹出的浏览器中扫码授权"));
+        QVERIFY(child<QTimer>(&dialog, "pollTimer")->isActive());
+        QCOMPARE(tip->text(), QStringLiteral("正在等待微信授权..."));
     }
 
     void cancelledBinding()
