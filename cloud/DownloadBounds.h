@@ -9,7 +9,8 @@ class QNetworkReply;
 // maxBytes, and, when a reserve is set, no write may leave less than the reserve free on the
 // file's disk, so that a download never takes the last room other programs need. A reply that
 // announces (Content-Length) more than the cap, or more than the disk can take beside the
-// reserve, is refused before its body. The time a transfer may take is ReplyGuard's concern.
+// reserve, is refused before its body. They do not bound how long a transfer takes: each
+// download that uses them sets a limit of its own.
 class DownloadBounds
 {
 public:

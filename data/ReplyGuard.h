@@ -13,8 +13,8 @@ class QTimer;
 //  - more than maxBytes, announced (Content-Length) or received;
 //  - no byte in either direction for silenceMs;
 //  - not finished deadlineMs after it was sent;
-//  - less than minBytesPerWindow received in any window of windowMs (a trickle that keeps
-//    restarting the silence limit);
+//  - less than minBytesPerWindow received in one window of windowMs, the windows following
+//    one another from the send (a trickle that keeps restarting the silence limit);
 //  - a compressed body (Content-Encoding): every request asks for none, since Qt would
 //    unpack it whole, beyond any cap, before the program sees a byte;
 //  - a redirect to anything but https, or to plain http on this computer when the request

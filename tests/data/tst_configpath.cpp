@@ -189,8 +189,9 @@ void TestConfigPath::heldLockStays()
 }
 
 // A test program runs under an empty home folder of its own: every location the program
-// writes to, the download folder that the test mode of QStandardPaths leaves alone included,
-// lies inside it, and nothing of the user's own home is read or written.
+// writes to, the download folder that the test mode of QStandardPaths leaves alone and the
+// temporary folder included, lies inside it, and nothing of the user's own home is read or
+// written.
 void TestConfigPath::locationsAreTheRunsOwn_data()
 {
     QTest::addColumn<int>("location");
@@ -199,13 +200,14 @@ void TestConfigPath::locationsAreTheRunsOwn_data()
     QTest::newRow("settings") << int(QStandardPaths::ConfigLocation);
     QTest::newRow("cache") << int(QStandardPaths::CacheLocation);
     QTest::newRow("generic data") << int(QStandardPaths::GenericDataLocation);
+    QTest::newRow("temporary") << int(QStandardPaths::TempLocation);
 }
 
 void TestConfigPath::locationsAreTheRunsOwn()
 {
     QFETCH(int, location);
     const QString home = QDir::homePath();
-    QVERIFY2(home.startsWith(QDir::tempPath() + QLatin1Char('/')), qPrintable(home));
+    QVERIFY2(QFileInfo(home).fileName().startsWith(QStringLiteral("tst_configpath-home-")), qPrintable(home));
     const QString path = QStandardPaths::writableLocation(QStandardPaths::StandardLocation(location));
     QVERIFY2(path.startsWith(home + QLatin1Char('/')), qPrintable(path));
 }

@@ -24,7 +24,12 @@ FreshHome::FreshHome(const char *programPath)
 {
     if (!folder.isValid())
         return;
+    const QString temporary = folder.path() + QStringLiteral("/tmp");
+    if (!QDir().mkdir(temporary))
+        return;
     qputenv("HOME", QFile::encodeName(folder.path()));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
     for (const char *variable : userLocations)
         qunsetenv(variable);
+    made = true;
 }

@@ -3,10 +3,11 @@
 #include <QTemporaryDir>
 
 // A home folder of the test program's own, made empty when the program starts and removed when
-// it ends. Every standard location lies below it: the test-mode folders of QStandardPaths, and
-// the ones test mode leaves at the user's (the download folder). A run reads only what it wrote
-// itself, whatever earlier runs left, and the user's own files stay untouched. Child processes
-// inherit it.
+// it ends. Every standard location lies below it: the test-mode folders of QStandardPaths, the
+// ones test mode leaves at the user's (the download folder), and the temporary folder (TMPDIR),
+// so that what a test program run by hand leaves there goes with the rest. A run reads only what
+// it wrote itself, whatever earlier runs left, and the user's own files stay untouched. Child
+// processes inherit it.
 class FreshHome
 {
 public:
@@ -16,9 +17,10 @@ public:
     FreshHome(const FreshHome &) = delete;
     FreshHome &operator=(const FreshHome &) = delete;
 
-    // False when no temporary folder could be made; the program must not run then.
-    bool isValid() const { return folder.isValid(); }
+    // False when the folder could not be made; the program must not run then.
+    bool isValid() const { return made; }
 
 private:
     QTemporaryDir folder;
+    bool made = false;
 };
