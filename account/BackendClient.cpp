@@ -107,10 +107,10 @@ BackendReply BackendClient::readReply(QNetworkReply *reply)
         answer.json = document.object();
     answer.ok = reply->error() == QNetworkReply::NoError;
     if (!answer.ok) {
-        answer.errorText = answer.serverError(ReplyLimits::errorText(reply));
+        const QString cause = ReplyLimits::errorText(reply);
+        answer.errorText = answer.serverError(cause);
         answer.failure = failureOf(reply, answer.httpStatus);
-        answer.failureText = answer.failure == BackendReply::CutOff ? ReplyLimits::errorText(reply)
-                                                                     : failureText(answer.failure);
+        answer.failureText = answer.failure == BackendReply::CutOff ? cause : failureText(answer.failure);
     }
     return answer;
 }

@@ -1,5 +1,6 @@
 #include "cloud/DownloadBounds.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -13,6 +14,18 @@ namespace {
 constexpr qint64 RemeasureBytes = 64 * 1024 * 1024;
 
 } // namespace
+
+QNetworkReply *DownloadBounds::get(QNetworkAccessManager *network, const QUrl &url, ReplyGuard::Limits pace)
+{
+    QNetworkRequest request(url);
+    ReplyGuard::prepare(&request);
+    ReplyGuard::followRedirects(&request);
+    QNetworkReply *reply = network->get(request);
+    reply->setReadBufferSize(ReadBufferBytes);
+    pace.minBytesPerWindow = MinBytesPerWindow;
+    ReplyGuard::watch(reply, pace);
+    return reply;
+}
 
 DownloadBounds::DownloadBounds(qint64 maxBytes, qint64 minFreeBytes)
     : capBytes(maxBytes)

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "data/ReplyGuard.h"
+
 #include <QStorageInfo>
 #include <QString>
 
+class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 // The bounds of a download that is written to disk as it arrives: the file may grow to
 // maxBytes, and, when a reserve is set, no write may leave less than the reserve free on the
 // file's disk, so that a download never takes the last room other programs need. A reply that
 // announces (Content-Length) more than the cap, or more than the disk can take beside the
-// reserve, is refused before its body. They do not bound how long a transfer takes: each
-// download that uses them sets a limit of its own.
+// reserve, is refused before its body. get() sends a download with the least pace every
+// download keeps; how long a transfer may take in all, each download sets for itself.
 class DownloadBounds
 {
 public:
@@ -24,6 +28,16 @@ public:
     // hold it in memory. Over https Qt's reader then waits until it has been written; over
     // plain http (this computer only) it may read ahead while the GUI thread is busy.
     static constexpr qint64 ReadBufferBytes = 1024 * 1024;
+    // A download that brings less than this in one window ends: a trickle would otherwise hold
+    // its transfer until the time limit.
+    static constexpr qint64 MinBytesPerWindow = 64 * 1024;
+    static constexpr int DefaultRateWindowMs = 60000;
+
+    // Sends the GET of a download: the body asked for uncompressed, every redirect checked,
+    // ReadBufferBytes handed over at a time, and a ReplyGuard that keeps the transfer to `pace`
+    // with at least MinBytesPerWindow in each of its windows. The size and the disk are this
+    // class's to check as the bytes come.
+    static QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, ReplyGuard::Limits pace);
 
     explicit DownloadBounds(qint64 maxBytes, qint64 minFreeBytes = 0);
 

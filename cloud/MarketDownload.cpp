@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 MarketDownload::MarketDownload(QNetworkAccessManager *network, TransferSlot *slot, QObject *parent)
@@ -58,17 +57,10 @@ MarketDownload::StartResult MarketDownload::start(const QUrl &url, const QString
     checkedMarket.reset();
     bounds.begin(partFile.fileName());
 
-    QNetworkRequest request(url);
-    ReplyGuard::prepare(&request);
-    ReplyGuard::followRedirects(&request);
-    reply = network->get(request);
-    reply->setReadBufferSize(DownloadBounds::ReadBufferBytes);
-    // The size and the disk are this class's bounds; the guard keeps the pace.
     ReplyGuard::Limits pace;
     pace.silenceMs = rateWindowMs;
-    pace.minBytesPerWindow = MinBytesPerWindow;
     pace.windowMs = rateWindowMs;
-    ReplyGuard::watch(reply, pace);
+    reply = DownloadBounds::get(network, url, pace);
     transfer->occupy(reply);
     connect(reply, &QNetworkReply::metaDataChanged, this, &MarketDownload::checkAnnouncedLength);
     connect(reply, &QNetworkReply::downloadProgress, this, &MarketDownload::progress);

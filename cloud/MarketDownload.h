@@ -23,7 +23,7 @@ class TransferSlot;
 // reader and holds at least one item replaces the market file (in one move); anything else (an
 // error reply, a page that is not a market file, a market without items, a body cut short, a
 // failed write, a body beyond the size cap, a disk running low, the time limit, a server that
-// sends less than MinBytesPerWindow in a window, a compressed body, an unsafe redirect)
+// sends too little in a window (DownloadBounds), a compressed body, an unsafe redirect)
 // removes the part file, leaves the market file as it was, and failure() says which.
 //
 // The download takes the shared transfer slot, so it never runs beside the favorites upload.
@@ -50,10 +50,6 @@ public:
     };
 
     static constexpr int DefaultTimeLimitMs = 600000;
-    // A transfer silent for a window, or that brings less than this in one, ends: a trickle
-    // would hold the transfer slot from the favorites upload until the time limit.
-    static constexpr qint64 MinBytesPerWindow = 64 * 1024;
-    static constexpr int DefaultRateWindowMs = 60000;
     // Far above any market file the bucket serves (about 200 MB for 5,000 items over 700 days).
     static constexpr qint64 DefaultMaxBytes = 4LL * 1024 * 1024 * 1024;
     // The room a download always leaves on the disk of the application-data folder.
@@ -118,5 +114,7 @@ private:
     QDateTime modified;
     std::optional<KLineDataMap> checkedMarket; // from the last good download until taken
     int timeLimitMs = DefaultTimeLimitMs;
-    int rateWindowMs = DefaultRateWindowMs;
+    // A transfer silent for a window, or too slow in one, ends: a trickle would hold the
+    // transfer slot from the favorites upload until the time limit.
+    int rateWindowMs = DownloadBounds::DefaultRateWindowMs;
 };

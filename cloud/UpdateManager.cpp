@@ -12,7 +12,6 @@
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -134,19 +133,12 @@ void UpdateManager::downloadInstaller(const QString &url)
     stopReason.clear();
     bounds.begin(downloadFile.fileName());
 
-    QNetworkRequest request(address);
-    ReplyGuard::prepare(&request);
     // Redirects are followed to https only (or within this computer), each checked.
-    ReplyGuard::followRedirects(&request);
-    downloadReply = network->get(request);
-    downloadReply->setReadBufferSize(DownloadBounds::ReadBufferBytes);
-    // The size is this class's bound; the guard keeps the pace.
     ReplyGuard::Limits pace;
     pace.silenceMs = stallTimeoutMs;
     pace.deadlineMs = deadlineMs;
-    pace.minBytesPerWindow = MinBytesPerWindow;
     pace.windowMs = rateWindowMs;
-    ReplyGuard::watch(downloadReply, pace);
+    downloadReply = DownloadBounds::get(network, address, pace);
     connect(downloadReply, &QNetworkReply::metaDataChanged, this, &UpdateManager::checkAnnouncedLength);
     connect(downloadReply, &QNetworkReply::readyRead, this, &UpdateManager::onDownloadReadyRead);
     connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateManager::downloadProgress);

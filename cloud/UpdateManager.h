@@ -42,10 +42,8 @@ public:
     static constexpr qint64 DefaultMaxInstallerBytes = 1024LL * 1024 * 1024;
     // A download that brings no byte for this long ends.
     static constexpr int DefaultStallTimeoutMs = 60000;
-    // Nor may it bring less than MinBytesPerWindow in a window, or take longer than the
+    // Nor may it bring too little in a window (DownloadBounds), or take longer than the
     // deadline (a real installer takes minutes even on a slow line).
-    static constexpr qint64 MinBytesPerWindow = 64 * 1024;
-    static constexpr int DefaultRateWindowMs = 60000;
     static constexpr int DefaultDeadlineMs = 30 * 60 * 1000;
 
     // Sends the version query; answers with updateAvailable or noUpdateAvailable, or not at
@@ -103,7 +101,7 @@ private:
     QString folder;
     DownloadBounds bounds{DefaultMaxInstallerBytes};
     int stallTimeoutMs = DefaultStallTimeoutMs;
-    int rateWindowMs = DefaultRateWindowMs;
+    int rateWindowMs = DownloadBounds::DefaultRateWindowMs;
     int deadlineMs = DefaultDeadlineMs;
     QString stopReason; // why the download was stopped here; the reply is then aborted
     QString checkedFile; // the installer whose check runs; empty when none

@@ -24,7 +24,7 @@ ReplyGuard *ReplyGuard::watch(QNetworkReply *reply, const Limits &limits)
     return new ReplyGuard(reply, limits);
 }
 
-ReplyGuard *ReplyGuard::of(const QNetworkReply *reply)
+const ReplyGuard *ReplyGuard::of(const QNetworkReply *reply)
 {
     return reply ? reply->findChild<ReplyGuard *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }

@@ -54,7 +54,6 @@ public:
 
     // Starts watching a reply that has just been sent; the guard lives as the reply's child.
     static ReplyGuard *watch(QNetworkReply *reply, const Limits &limits);
-    static ReplyGuard *of(const QNetworkReply *reply);
 
     // Why the guard aborted the reply; None when it did not (or the reply has no guard).
     static Failure failureOf(const QNetworkReply *reply);
@@ -70,6 +69,7 @@ public:
 
 private:
     ReplyGuard(QNetworkReply *reply, const Limits &limits);
+    static const ReplyGuard *of(const QNetworkReply *reply);
 
     void noteActivity();
     void onProgress(qint64 received);
