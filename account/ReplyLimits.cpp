@@ -44,10 +44,10 @@ void ReplyLimits::limit(QNetworkReply *reply, const Timing &timing)
     bounds.deadlineMs = timing.deadlineMs;
     ReplyGuard *guard = ReplyGuard::watch(reply, bounds);
 
-    // Qt hands over at most this much at a time. Over https its reader then waits until it has
-    // been taken, so a busy GUI thread falls behind a fast server by little more than this and
-    // the socket's own 64 KiB; plain http (this computer only) has no such wait in Qt 5.
-    reply->setReadBufferSize(qMin<qint64>(cap + 1, FlowBytes));
+    // Qt hands over at most this much at a time and then waits until it has been taken, so a
+    // busy GUI thread falls behind a fast server by little more than this and the socket's own
+    // buffer.
+    ReplyGuard::limitReadAhead(reply, qMin<qint64>(cap + 1, FlowBytes));
     auto *collected = new QBuffer(reply);
     collected->setObjectName(QLatin1String(CollectedName));
     collected->open(QIODevice::WriteOnly);

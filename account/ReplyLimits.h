@@ -13,9 +13,8 @@ class QNetworkRequest;
 // redirects):
 //  - the body is asked for uncompressed; one that comes compressed anyway fails;
 //  - it may be at most maxBytes long: one that announces more (Content-Length) fails as soon
-//    as its headers arrive, one that sends more is aborted as it passes the cap. Over https,
-//    the only way to the real services, Qt's reader holds a small buffer beside that; over
-//    plain http (this computer only) it reads ahead unbounded while the GUI thread is busy;
+//    as its headers arrive, one that sends more is aborted as it passes the cap. Beside that,
+//    Qt's reader holds no more than a small buffer, however busy the GUI thread;
 //  - its server may stay silent (no byte in either direction) at most the request's silence
 //    limit, and the whole request may take at most its deadline.
 // A reply cut off in any of these ways finishes with an error, as a failed connection does, so

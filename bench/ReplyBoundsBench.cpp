@@ -5,10 +5,10 @@
 // which keep a core busy, one after another meanwhile, so each meets a server at full speed.
 //
 // The endless replies come over plain http, as from the loopback stand-in, and over https, as
-// from the real services: Qt reads a plain connection without a socket buffer, an encrypted one
-// through a buffer of its own, and the two bound a reply differently. The https server is a TLS
-// relay in front of the same http server, with a certificate made for this run, which the
-// children add to the authorities they trust.
+// from the real services: Qt reads a plain connection without a socket buffer and an encrypted
+// one through a buffer of its own. The https server is a TLS relay in front of the same http
+// server, with a certificate made for this run, which the children add to the authorities they
+// trust.
 #include "Bench.h"
 
 #include "Memory.h"
@@ -256,19 +256,19 @@ TREVANO_BENCH(replybounds)
         entry << QStringLiteral("http") << QString();
     if (tls) // what TLS itself costs a client, for the endless cases below
         cases << QStringList{"ordinary 1 KiB", "ai", "ordinary", "https", ""};
-    // Each alone, one after another. Over plain http a busy main thread lets Qt's network thread
-    // take in GBs before the limits see them, more than this machine may have to spare, so busy
-    // cases run over https only, as the real services are reached.
+    // Each alone, one after another, also with the main thread kept busy.
     QList<QStringList> endless;
-    for (int round = 0; round < 5; ++round)
-        endless << QStringList{"endless chunks", "ai", "chunked", "http", ""}
-                << QStringList{"endless body", "favorites", "endless", "http", ""};
-    for (int round = 0; tls && round < 3; ++round) {
-        for (const char *busy : {"", "busy"}) {
-            endless << QStringList{"endless chunks", "ai", "chunked", "https", busy}
-                    << QStringList{"endless chunks", "favorites", "chunked", "https", busy}
-                    << QStringList{"endless body", "ai", "endless", "https", busy}
-                    << QStringList{"endless body", "favorites", "endless", "https", busy};
+    QStringList transports{QStringLiteral("http")};
+    if (tls)
+        transports << QStringLiteral("https");
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &via : transports) {
+            for (const char *busy : {"", "busy"}) {
+                endless << QStringList{"endless chunks", "ai", "chunked", via, busy}
+                        << QStringList{"endless chunks", "favorites", "chunked", via, busy}
+                        << QStringList{"endless body", "ai", "endless", via, busy}
+                        << QStringList{"endless body", "favorites", "endless", via, busy};
+            }
         }
     }
     std::printf("%-5s %-22s %-10s %6s %12s %12s  %s\n", "via", "case", "client", "busy", "ended after", "peak growth",

@@ -21,7 +21,7 @@ QNetworkReply *DownloadBounds::get(QNetworkAccessManager *network, const QUrl &u
     ReplyGuard::prepare(&request);
     ReplyGuard::followRedirects(&request);
     QNetworkReply *reply = network->get(request);
-    reply->setReadBufferSize(ReadBufferBytes);
+    ReplyGuard::limitReadAhead(reply, ReadBufferBytes);
     pace.minBytesPerWindow = MinBytesPerWindow;
     ReplyGuard::watch(reply, pace);
     return reply;

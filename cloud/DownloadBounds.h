@@ -25,8 +25,7 @@ public:
     };
 
     // What the network layer hands over at a time: downloads stream to their file and never
-    // hold it in memory. Over https Qt's reader then waits until it has been written; over
-    // plain http (this computer only) it may read ahead while the GUI thread is busy.
+    // hold it in memory. Qt's reader then waits until it has been written.
     static constexpr qint64 ReadBufferBytes = 1024 * 1024;
     // A download that brings less than this in one window ends: a trickle would otherwise hold
     // its transfer until the time limit.

@@ -19,6 +19,17 @@ void ReplyGuard::followRedirects(QNetworkRequest *request)
                           QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
+void ReplyGuard::limitReadAhead(QNetworkReply *reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    // Qt passes the size on to its network thread only once the transfer has started, and a
+    // request with a body starts from the event loop: a size set before then never reaches the
+    // reader, which then takes in all the server sends, while the reply holds back readyRead
+    // and downloadProgress as long as more of it is queued, so no limit hears of the bytes
+    // piling up. Set again once that start, queued ahead of this, has run.
+    QMetaObject::invokeMethod(reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+}
+
 ReplyGuard *ReplyGuard::watch(QNetworkReply *reply, const Limits &limits)
 {
     return new ReplyGuard(reply, limits);

@@ -52,6 +52,10 @@ public:
     // Lets the request follow redirects, each checked as described above.
     static void followRedirects(QNetworkRequest *request);
 
+    // Lets Qt's network thread hand over at most `bytes` that the program has not read yet, and
+    // read nothing more off the connection meanwhile; for a reply that has just been sent.
+    static void limitReadAhead(QNetworkReply *reply, qint64 bytes);
+
     // Starts watching a reply that has just been sent; the guard lives as the reply's child.
     static ReplyGuard *watch(QNetworkReply *reply, const Limits &limits);
 

@@ -6,6 +6,10 @@
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
 
 Q_DECLARE_METATYPE(BackendRequest)
 Q_DECLARE_METATYPE(HttpTestServer::Response)
@@ -197,6 +201,57 @@ private slots:
         QCOMPARE(reply.ok, ok);
         QCOMPARE(reply.errorText, errorText);
         QCOMPARE(reply.body.size(), ok ? int(UnboundedReplies::small().maxBytes) : 0);
+    }
+
+    // However long the GUI thread is kept busy, Qt's network thread takes no more of a reply
+    // than a few buffers hold, for a request with a body as for one without. The server runs
+    // in a thread of its own, so it goes on sending meanwhile, as a server elsewhere would.
+    void readsAheadOnlyItsBuffer_data()
+    {
+        QTest::addColumn<BackendRequest>("request");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("without a body") << BackendRequest::currentUser("u1", "t") << QByteArray("GET")
+                                        << QByteArray("/1/users/u1");
+        QTest::newRow("with a body") << BackendRequest::phoneLogin("13800000000", "123456")
+                                     << QByteArray("POST") << QByteArray("/1/users");
+    }
+
+    void readsAheadOnlyItsBuffer()
+    {
+        QFETCH(BackendRequest, request);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QThread thread;
+        thread.start();
+        QObject serverSide;
+        serverSide.moveToThread(&thread);
+        HttpTestServer *endless = nullptr;
+        std::atomic<bool> asked{false};
+        QMetaObject::invokeMethod(&serverSide, [&] {
+            endless = new HttpTestServer;
+            HttpTestServer::Response response(200);
+            response.mode = HttpTestServer::Response::EndlessChunked;
+            endless->route(method, path, response);
+            connect(endless, &HttpTestServer::requestReceived, endless, [&] { asked = true; });
+            endless->listen();
+        }, Qt::BlockingQueuedConnection);
+        const auto stop = qScopeGuard([&] {
+            QMetaObject::invokeMethod(&serverSide, [endless] { delete endless; }, Qt::BlockingQueuedConnection);
+            thread.quit();
+            thread.wait();
+        });
+        QVERIFY(endless->port() != 0);
+
+        BackendClient client(settings(endless->url()));
+        client.send(request, this, [](const BackendReply &) {});
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 20000);
+        const qint64 before = endless->bytesSent();
+        QThread::msleep(1000); // a long paint, or a large table filling
+        const qint64 taken = endless->bytesSent() - before;
+        // The sockets' buffers at both ends and the reader's own hold a few MiB at most; a reader
+        // that does not wait takes in tens of MiB a second.
+        QVERIFY2(taken < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 KiB taken in").arg(taken / 1024)));
     }
 
     void unconfiguredFailsLaterWithoutSending()

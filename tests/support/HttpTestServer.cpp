@@ -212,7 +212,10 @@ void HttpTestServer::acceptConnections()
         // What waits behind a request being answered stays here, within this bound.
         socket->setReadBufferSize(SocketReadBufferBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { answerWritten(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 bytes) {
+            sent += bytes;
+            answerWritten(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
         watchHead(socket);
     }

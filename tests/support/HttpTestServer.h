@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 class QTcpServer;
@@ -120,6 +121,10 @@ public:
     // this off so its memory does not grow with every request.
     void setKeepLog(bool keep) { keepLog = keep; }
 
+    // Every byte written to the connections so far, answers of every kind; unlike the rest of
+    // this class, safe to read from another thread than the server's.
+    qint64 bytesSent() const { return sent; }
+
     QList<Request> requests() const { return log; }
     int requestCount() const { return log.size(); }
     void clearRequests() { log.clear(); }
@@ -166,6 +171,7 @@ private:
     bool acceptingPaused = false;
     int headTimeoutMs = DefaultHeadTimeoutMs;
     quint64 waitCount = 0;
+    std::atomic<qint64> sent{0};
 };
 
 Q_DECLARE_METATYPE(HttpTestServer::Request)
