@@ -615,7 +615,6 @@ void MainWindow::loadMarket(bool starting)
         return;
     }
     allData = downloaded ? std::move(loaded) : std::move(read);
-    filteredData = allData;
 
     goodsList = goods;
     nameResolvers.push_back(std::make_unique<GoodsNameResolver>(goodsList));
@@ -626,10 +625,15 @@ void MainWindow::loadMarket(bool starting)
     // wait for it; the counts follow the run.
     QFuture<void> categories;
     if (starting) {
+        filteredData = allData; // no choice has been made yet: every item
         categories = QtConcurrent::run([this] { categoryIndex->build(allData); });
     } else {
         categoryIndex->build(allData);
         updateCategoryCounts();
+        // The category, wear and sticker-type choices on show stay in force over the new
+        // market, and the run below works on what they leave. The run clears the search box
+        // itself, without the search's reaction to it.
+        applyMarketFilters();
     }
 
     showStatusMessage(QStringLiteral("数据加载完成！"), 2, StatusMessageMs);
@@ -710,6 +714,11 @@ const KLineDataMap &MainWindow::baseSetOf(int categoryId) const
 void MainWindow::rebuildFilteredData()
 {
     ui->lineEdit_search->clear();
+    applyMarketFilters();
+}
+
+void MainWindow::applyMarketFilters()
+{
     const int id = currentCategoryId();
     filteredData = MarketFilter::apply(baseSetOf(id), id, selectedWears, selectedStickerTypes,
                                        nameResolver);
