@@ -183,10 +183,12 @@ MainWindow::MainWindow(std::unique_ptr<MarketRead> read, QWidget *parent)
     setupAnalysisPopup();
 
     // Market-file check, 30-minute poll and download; the download shares the transfer slot.
+    // While the window holds no market (none could be read; a failed reload keeps the one
+    // held), the stamp counts for nothing and the button offers the download.
     marketDownload = new MarketDownloadController(
         ui->pbt_download, networkManager, transferSlot,
         ServiceSettings().url(ServiceSettings::BucketBaseUrl, QStringLiteral("/upload/test.bin")),
-        marketFilePath(), this);
+        marketFilePath(), [this] { return !allData.isEmpty(); }, this);
     connect(marketDownload, &MarketDownloadController::statusMessage, this, &MainWindow::showStatusMessage);
     connect(marketDownload, &MarketDownloadController::marketReplaced, this, &MainWindow::loadData);
 
