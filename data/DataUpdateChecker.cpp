@@ -63,10 +63,15 @@ bool DataUpdateChecker::writeStamp(const QDateTime &stamp) const
         && writeFileWhole(stampPath, stampBytes(stamp.toSecsSinceEpoch()));
 }
 
+bool DataUpdateChecker::stampInForce(QDateTime &stamp) const
+{
+    return (!marketLoaded || marketLoaded()) && readStamp(stamp);
+}
+
 QDateTime DataUpdateChecker::localStampTime() const
 {
     QDateTime stamp;
-    if (!readStamp(stamp))
+    if (!stampInForce(stamp))
         return QDateTime();
     return stamp.toTimeSpec(Qt::LocalTime);
 }
@@ -80,7 +85,7 @@ void DataUpdateChecker::check(std::function<void(DataStatus)> done)
         return;
     }
     QDateTime stamp;
-    if (!readStamp(stamp)) {
+    if (!stampInForce(stamp)) {
         done(NoLocalStamp);
         return;
     }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -37,18 +38,25 @@ public:
     QUrl url() const { return url_; }
     void setStampPath(const QString &path) { stampPath = path; }
     void setCheckTimeout(int ms) { checkTimeoutMs = ms; }
+    // Asked at every check: whether the program holds a market read from the local file. The
+    // stamp speaks for that file only while it does; without a market (the file missing or
+    // unreadable) a check answers NoLocalStamp and localStampTime() is invalid, as without a
+    // stamp, so that a download can bring the market back. The stamp file stays as it is, and
+    // decides again once a market is loaded. Unset, a market is taken as loaded.
+    void setMarketLoaded(std::function<bool()> loaded) { marketLoaded = std::move(loaded); }
 
     // Calls `done` exactly once: before returning when there is no usable address or network,
-    // or no valid stamp (no request is sent then), otherwise from the reply handler on this
-    // thread.
+    // or no valid stamp in force (no request is sent then), otherwise from the reply handler on
+    // this thread.
     // Checks may overlap; each keeps its own reply, stamp and callback.
     void check(std::function<void(DataStatus)> done);
 
+    // The stamp file as it is, whether a market is loaded or not.
     bool readStamp(QDateTime &stamp) const;
     // Replaces the stamp file whole; an invalid date-time or a file that cannot be written
     // leaves the old stamp as it was.
     bool writeStamp(const QDateTime &stamp) const;
-    // The stamp in local time; invalid when there is no valid stamp.
+    // The stamp in local time; invalid when there is no valid stamp in force.
     QDateTime localStampTime() const;
 
     // The 12 bytes of the stamp file for `secondsSinceEpoch`.
@@ -57,8 +65,12 @@ public:
     static QDateTime lastModified(const QNetworkReply &reply);
 
 private:
+    // The stamp, when there is a valid one and a market for it to speak for.
+    bool stampInForce(QDateTime &stamp) const;
+
     QUrl url_;
     QString stampPath;
     QNetworkAccessManager *network = nullptr;
     int checkTimeoutMs = DefaultCheckTimeoutMs;
+    std::function<bool()> marketLoaded;
 };

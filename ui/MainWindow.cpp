@@ -183,10 +183,12 @@ MainWindow::MainWindow(std::unique_ptr<MarketRead> read, QWidget *parent)
     setupAnalysisPopup();
 
     // Market-file check, 30-minute poll and download; the download shares the transfer slot.
+    // While the window holds no market (none could be read; a failed reload keeps the one
+    // held), the stamp counts for nothing and the button offers the download.
     marketDownload = new MarketDownloadController(
         ui->pbt_download, networkManager, transferSlot,
         ServiceSettings().url(ServiceSettings::BucketBaseUrl, QStringLiteral("/upload/test.bin")),
-        marketFilePath(), this);
+        marketFilePath(), [this] { return !allData.isEmpty(); }, this);
     connect(marketDownload, &MarketDownloadController::statusMessage, this, &MainWindow::showStatusMessage);
     connect(marketDownload, &MarketDownloadController::marketReplaced, this, &MainWindow::loadData);
 
@@ -615,7 +617,6 @@ void MainWindow::loadMarket(bool starting)
         return;
     }
     allData = downloaded ? std::move(loaded) : std::move(read);
-    filteredData = allData;
 
     goodsList = goods;
     nameResolvers.push_back(std::make_unique<GoodsNameResolver>(goodsList));
@@ -626,10 +627,15 @@ void MainWindow::loadMarket(bool starting)
     // wait for it; the counts follow the run.
     QFuture<void> categories;
     if (starting) {
+        filteredData = allData; // no choice has been made yet: every item
         categories = QtConcurrent::run([this] { categoryIndex->build(allData); });
     } else {
         categoryIndex->build(allData);
         updateCategoryCounts();
+        // The category, wear and sticker-type choices on show stay in force over the new
+        // market, and the run below works on what they leave. The run clears the search box
+        // itself, without the search's reaction to it.
+        applyMarketFilters();
     }
 
     showStatusMessage(QStringLiteral("数据加载完成！"), 2, StatusMessageMs);
@@ -710,6 +716,11 @@ const KLineDataMap &MainWindow::baseSetOf(int categoryId) const
 void MainWindow::rebuildFilteredData()
 {
     ui->lineEdit_search->clear();
+    applyMarketFilters();
+}
+
+void MainWindow::applyMarketFilters()
+{
     const int id = currentCategoryId();
     filteredData = MarketFilter::apply(baseSetOf(id), id, selectedWears, selectedStickerTypes,
                                        nameResolver);

@@ -71,9 +71,10 @@ public:
 
     static QString statusColor(int level);
 
-    // (Re)loads the market file and the item names, rebuilds the categories and runs the
-    // chosen analysis. A file that cannot be read changes nothing but the status bar, which
-    // says so.
+    // (Re)loads the market file and the item names, rebuilds the categories, narrows the new
+    // market by the category, wear and sticker-type choices on show and runs the chosen
+    // analysis on what they leave. A file that cannot be read changes nothing but the status
+    // bar, which says so.
     void loadData();
     static QString marketFilePath();
 
@@ -132,6 +133,8 @@ private:
     // categories beside the first run and shows the first row's chart a moment later.
     void loadMarket(bool starting);
     void rebuildFilteredData();
+    // filteredData from the current choices over the loaded market, its count on pbt_nav_all.
+    void applyMarketFilters();
     const KLineDataMap &baseSetOf(int categoryId) const;
     void setupCategoryPopup();
     void setupWearPopup();

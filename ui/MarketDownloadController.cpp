@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 constexpr int StatusMessageMs = 8000;
@@ -20,7 +22,8 @@ const char UpToDateText[] = "数据源已最新";
 
 MarketDownloadController::MarketDownloadController(QPushButton *button, QNetworkAccessManager *network,
                                                    TransferSlot *slot, const QUrl &marketUrl,
-                                                   const QString &marketFilePath, QObject *parent)
+                                                   const QString &marketFilePath,
+                                                   std::function<bool()> marketLoaded, QObject *parent)
     : QObject(parent)
     , button(button)
     , marketPath(marketFilePath)
@@ -28,6 +31,7 @@ MarketDownloadController::MarketDownloadController(QPushButton *button, QNetwork
     dataChecker = new DataUpdateChecker(network, this);
     dataChecker->setUrl(marketUrl);
     dataChecker->setStampPath(QFileInfo(marketPath).dir().filePath(QStringLiteral("kline_cache.timebin")));
+    dataChecker->setMarketLoaded(std::move(marketLoaded));
 
     marketDownload = new MarketDownload(network, slot, this);
     connect(marketDownload, &MarketDownload::progress, this, &MarketDownloadController::onDownloadProgress);

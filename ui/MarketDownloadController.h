@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class DataUpdateChecker;
 class MarketDownload;
 class QNetworkAccessManager;
@@ -28,11 +30,13 @@ public:
     static constexpr int ReloadDelayMs = 100;
 
     // `marketUrl` is the market file on the bucket (empty when the bucket is not configured);
-    // the download replaces `marketFilePath`, and the stamp lies beside it. Starts the poll
-    // and checks once.
+    // the download replaces `marketFilePath`, and the stamp lies beside it. `marketLoaded`
+    // says whether a market read from that file is held (DataUpdateChecker::setMarketLoaded):
+    // without one every check answers as without a stamp, and a press downloads. Starts the
+    // poll and checks once.
     MarketDownloadController(QPushButton *button, QNetworkAccessManager *network, TransferSlot *slot,
                              const QUrl &marketUrl, const QString &marketFilePath,
-                             QObject *parent = nullptr);
+                             std::function<bool()> marketLoaded = {}, QObject *parent = nullptr);
 
     DataUpdateChecker *checker() const { return dataChecker; }
     MarketDownload *download() const { return marketDownload; }

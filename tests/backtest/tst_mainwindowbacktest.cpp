@@ -71,12 +71,26 @@ private slots:
         QVERIFY(backtestWindows(window).first()->isVisible());
     }
 
+    void runAfterAReload_data()
+    {
+        QTest::addColumn<QString>("category"); // the category entry clicked first; empty for none
+        QTest::addColumn<int>("rows");
+        QTest::newRow("all items") << QString() << 1;
+        QTest::newRow("knives") << QStringLiteral("pbt_popup_knife") << 1;
+        QTest::newRow("weapons") << QStringLiteral("pbt_popup_weapon") << 0;
+    }
+
     // A reload makes a new name table; the window keeps the one it was given, which stays alive.
+    // Its runs read the market as the main window's choices leave it after the reload.
     void runAfterAReload()
     {
+        QFETCH(QString, category);
+        QFETCH(int, rows);
         MarketFixture fixture;
         QVERIFY(fixture.writeMarket());
         MainWindow window;
+        if (!category.isEmpty())
+            window.findChild<QPushButton *>(category)->click();
         pressBacktest(window);
         BacktestWindow *backtest = backtestWindows(window).first();
         window.loadData();
@@ -84,7 +98,9 @@ private slots:
 
         // Item 4's box and volume burst on the last day is a signal with the default settings.
         auto *table = backtest->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
-        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->rowCount(), rows);
+        if (rows == 0)
+            return;
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("★ 蝴蝶刀 | 渐变之色 (崭新出厂)"));
         QCOMPARE(table->item(0, 8)->text(), QStringLiteral("持仓中"));
     }

@@ -147,6 +147,31 @@ private slots:
         QCOMPARE(server.requestCount(), 0);
     }
 
+    // Without a market read from the local file the stamp speaks for nothing: the check answers
+    // as without one and asks nothing, the stamp file stays, and it decides again once a
+    // market is held.
+    void stampWithoutMarket()
+    {
+        HttpTestServer::Response response(200);
+        response.headers << HttpTestServer::Header("Last-Modified", ExampleDate);
+        server.route("HEAD", "/upload/test.bin", response);
+        QScopedPointer<DataUpdateChecker> checker(newChecker(server.url(QStringLiteral("/upload/test.bin"))));
+        QVERIFY(checker->writeStamp(QDateTime::fromSecsSinceEpoch(ExampleSeconds, Qt::UTC)));
+        const QByteArray stamp = readFixtureFile(stampPath());
+        bool loaded = false;
+        checker->setMarketLoaded([&loaded] { return loaded; });
+
+        QCOMPARE(checkOnce(*checker), NoLocalStamp);
+        QCOMPARE(server.requestCount(), 0);
+        QVERIFY(!checker->localStampTime().isValid());
+        QCOMPARE(readFixtureFile(stampPath()), stamp);
+
+        loaded = true;
+        QCOMPARE(checkOnce(*checker), UpToDate);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(checker->localStampTime().toSecsSinceEpoch(), ExampleSeconds);
+    }
+
     void invalidDateLeavesStamp()
     {
         DataUpdateChecker checker;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray OldDate = "Wed, 21 Oct 2015 07:28:00 GMT";
@@ -33,6 +35,28 @@ QStringList tableIds(const MainWindow &window)
     return ids;
 }
 
+KLineDataMap firstThree(const MarketFixture &fixture)
+{
+    KLineDataMap market;
+    for (const char *id : {"1", "2", "3"})
+        market.insert(QString::fromLatin1(id), fixture.market.value(QString::fromLatin1(id)));
+    return market;
+}
+
+QString localTimeText(const QByteArray &httpDate)
+{
+    return QDateTime::fromString(QString::fromLatin1(httpDate), Qt::RFC2822Date)
+        .toLocalTime()
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+int headRequests(const HttpTestServer &server)
+{
+    const QList<HttpTestServer::Request> requests = server.requests();
+    return int(std::count_if(requests.cbegin(), requests.cend(),
+                             [](const HttpTestServer::Request &r) { return r.method == "HEAD"; }));
+}
+
 QString itemCount(const MainWindow &window)
 {
     return child<QLabel>(*child<QPushButton>(window, "pbt_nav_all"), "btnCount")->text();
@@ -49,14 +73,15 @@ class TestMainWindowDownload : public QObject
 private:
     HttpTestServer server;
 
-    void prepare(const MarketFixture &fixture, const QByteArray &getBody)
+    // The market file and a stamp of `stampDate` in place; the bucket's file is of NewDate.
+    void prepare(const MarketFixture &fixture, const QByteArray &getBody, const QByteArray &stampDate = OldDate)
     {
         QVERIFY(fixture.writeMarket());
         QVERIFY(saveFixtureFile(appDataFile(QStringLiteral("services.ini")),
                                 "[General]\nbucketBaseUrl=" + server.url(QStringLiteral("/bucket")).toEncoded() + "\n"));
         DataUpdateChecker stamp;
         stamp.setStampPath(appDataFile(QStringLiteral("kline_cache.timebin")));
-        QVERIFY(stamp.writeStamp(QDateTime::fromString(QString::fromLatin1(OldDate), Qt::RFC2822Date)));
+        QVERIFY(stamp.writeStamp(QDateTime::fromString(QString::fromLatin1(stampDate), Qt::RFC2822Date)));
         HttpTestServer::Response head(200);
         head.headers << HttpTestServer::Header("Last-Modified", NewDate);
         server.route("HEAD", "/bucket/upload/test.bin", head);
@@ -78,14 +103,13 @@ private slots:
         for (const char *name : {"services.ini", "kline_cache.timebin"})
             QFile::remove(appDataFile(QString::fromLatin1(name)));
         server.clearRoutes();
+        server.clearRequests();
     }
 
     void goodDownloadReloadsTheTable()
     {
         MarketFixture fixture;
-        KLineDataMap smaller;
-        for (const char *id : {"1", "2", "3"})
-            smaller.insert(QString::fromLatin1(id), fixture.market.value(QString::fromLatin1(id)));
+        const KLineDataMap smaller = firstThree(fixture);
         const QByteArray served = KlineCacheWriter::marketFile(KlineCacheWriter::entriesOf(smaller));
         prepare(fixture, served);
 
@@ -103,6 +127,73 @@ private slots:
         for (const QString &id : ids)
             QVERIFY2(smaller.contains(id), qPrintable(id));
         QCOMPARE(server.requests().constLast().target, QByteArray("/bucket/upload/test.bin"));
+    }
+
+    void unreadableMarketIsDownloaded_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("cut file") << false;
+        QTest::newRow("missing file") << true;
+    }
+
+    // A market file that cannot be read is not current, whatever the stamp says: the button
+    // offers the download and a press brings the market back. Then the stamp decides again.
+    void unreadableMarketIsDownloaded()
+    {
+        QFETCH(bool, missing);
+        MarketFixture fixture;
+        const KLineDataMap smaller = firstThree(fixture);
+        const QByteArray served = KlineCacheWriter::marketFile(KlineCacheWriter::entriesOf(smaller));
+        prepare(fixture, served, NewDate);
+        if (missing) {
+            QVERIFY(QFile::remove(MarketFixture::marketFilePath()));
+        } else {
+            QFile market(MarketFixture::marketFilePath());
+            QVERIFY(market.resize(market.size() / 2));
+        }
+        const QByteArray stamp = readFixtureFile(appDataFile(QStringLiteral("kline_cache.timebin")));
+
+        MainWindow window;
+        QCOMPARE(itemCount(window), QStringLiteral("0"));
+        auto *button = child<QPushButton>(window, "pbt_download");
+        auto *status = child<QLabel>(window, "statusMessageLabel");
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("点击更新数据"), 20000);
+        QCOMPARE(headRequests(server), 0);
+
+        MessageBoxCatcher catcher;
+        button->click();
+        QCOMPARE(status->text(), QStringLiteral("本地暂无数据记录，正在为您下载最新数据..."));
+        QTRY_COMPARE_WITH_TIMEOUT(itemCount(window), QStringLiteral("3"), 20000);
+        QCOMPARE(readFixtureFile(MarketFixture::marketFilePath()), served);
+        QCOMPARE(readFixtureFile(appDataFile(QStringLiteral("kline_cache.timebin"))), stamp);
+        QCOMPARE(button->text(), QStringLiteral("数据源已最新"));
+        const QStringList ids = tableIds(window);
+        QVERIFY(!ids.isEmpty());
+        for (const QString &id : ids)
+            QVERIFY2(smaller.contains(id), qPrintable(id));
+        QCOMPARE(catcher.boxes.size(), 0);
+
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(),
+                                  QStringLiteral("当前数据已是最新 (%1)，无需重新下载。").arg(localTimeText(NewDate)),
+                                  20000);
+        QCOMPARE(headRequests(server), 1);
+    }
+
+    // A reload that fails keeps the market held, so the stamp still speaks for it.
+    void failedReloadKeepsTheStampInForce()
+    {
+        MarketFixture fixture;
+        prepare(fixture, QByteArray(), NewDate);
+        MainWindow window;
+        QVERIFY(fixture.damageMarketFile());
+        window.loadData();
+        QCOMPARE(itemCount(window), QStringLiteral("10"));
+
+        child<QPushButton>(window, "pbt_download")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "statusMessageLabel")->text(),
+                                  QStringLiteral("当前数据已是最新 (%1)，无需重新下载。").arg(localTimeText(NewDate)),
+                                  20000);
     }
 
     void badDownloadKeepsTheData_data()

@@ -484,7 +484,7 @@ private slots:
             QObject window;
             auto *windowNetwork = new QNetworkAccessManager(&window);
             auto *slot = new TransferSlot(&window);
-            auto *controller = new MarketDownloadController(&button, windowNetwork, slot, marketUrl(), marketPath(), &window);
+            auto *controller = new MarketDownloadController(&button, windowNetwork, slot, marketUrl(), marketPath(), {}, &window);
             QCOMPARE(controller->download()->start(marketUrl(), marketPath()), MarketDownload::Started);
             QVERIFY(QFileInfo::exists(MarketDownload::partFilePath(marketPath())));
             QTRY_VERIFY_WITH_TIMEOUT(std::any_of(server.requests().cbegin(), server.requests().cend(),

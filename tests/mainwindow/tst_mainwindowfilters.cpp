@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -198,27 +199,66 @@ private slots:
         QVERIFY(!popup->isVisible());
     }
 
-    void reloadReplacesEverything()
+    void reloadKeepsTheChoices_data()
     {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("ids"); // of the reloaded market, without items 1 and 6
+        QTest::addColumn<QString>("navText");
+
+        QTest::newRow("weapon") << QStringList{"pbt_popup_weapon"} << QStringList{"2", "3"} << "  武器";
+        QTest::newRow("weapon, one wear")
+            << QStringList{"pbt_popup_weapon", "pbt_popup_wear_久经沙场"} << QStringList{"2"} << "  武器";
+        QTest::newRow("weapon, two wears, one gone")
+            << QStringList{"pbt_popup_weapon", "pbt_popup_wear_崭新出厂", "pbt_popup_wear_久经沙场"}
+            << QStringList{"2"} << "  武器";
+        QTest::newRow("knife by wear")
+            << QStringList{"pbt_popup_knife", "pbt_popup_wear_崭新出厂"} << QStringList{"4"} << "  匕首";
+        QTest::newRow("stickers by type, one gone")
+            << QStringList{"pbt_popup_sticker", "pbt_popup_sticker_普通", "pbt_popup_sticker_金色"}
+            << QStringList{"7"} << "  印花";
+        QTest::newRow("containers") << QStringList{"pbt_popup_box"} << QStringList{"9"} << "  武器箱";
+        QTest::newRow("all items")
+            << QStringList{} << QStringList{"10", "2", "3", "4", "5", "7", "8", "9"} << "  全部饰品";
+    }
+
+    // A reload (as after a download) keeps the choices on show, and the window then works on
+    // what they leave of the new market: the count, the reload's own run and the next run.
+    void reloadKeepsTheChoices()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, navText);
+
         MarketFixture fixture;
         QVERIFY(fixture.writeMarket());
         MainWindow window;
-        click(window, QStringLiteral("pbt_popup_weapon"));
-        click(window, QStringLiteral("pbt_popup_wear_崭新出厂"));
+        for (const QString &name : clicks)
+            click(window, name);
+        const QString wearText = child<QPushButton>(window, QStringLiteral("pbt_nav_wear"))->text();
+        const QString stickerText = child<QPushButton>(window, QStringLiteral("pbt_nav_sticker_type"))->text();
+        // A search on show when the reload comes is cleared by the reload's run.
+        child<QLineEdit>(window, QStringLiteral("lineEdit_search"))->setText(QStringLiteral("AK"));
 
         KLineDataMap smaller = fixture.market;
         smaller.remove(QStringLiteral("1"));
         smaller.remove(QStringLiteral("6"));
         QVERIFY(fixture.writeMarket(smaller));
-        window.loadData();
+        const QStringList boxes = messageBoxesDuring([&] { window.loadData(); });
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
 
-        // The reload runs over every item; the controls keep their choice and show the
-        // category's new total.
-        QCOMPARE(tableIds(window).size(), 8);
+        QCOMPARE(child<QPushButton>(window, QStringLiteral("pbt_nav_all"))->text(), navText);
+        QCOMPARE(child<QPushButton>(window, QStringLiteral("pbt_nav_wear"))->text(), wearText);
+        QCOMPARE(child<QPushButton>(window, QStringLiteral("pbt_nav_sticker_type"))->text(), stickerText);
         QCOMPARE(countOf(window, QStringLiteral("pbt_popup_all")), QStringLiteral("8"));
         QCOMPARE(countOf(window, QStringLiteral("pbt_popup_weapon")), QStringLiteral("2"));
-        QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QStringLiteral("2"));
-        QCOMPARE(child<QPushButton>(window, QStringLiteral("pbt_nav_all"))->text(), QStringLiteral("  武器"));
+        QCOMPARE(countOf(window, QStringLiteral("pbt_nav_all")), QString::number(ids.size()));
+        QCOMPARE(tableIds(window), sorted(ids));
+        QCOMPARE(child<QLabel>(window, QStringLiteral("statusMessageLabel"))->text(),
+                 QStringLiteral("成交量排名分析完成，共筛选出 %1 个活跃饰品。").arg(ids.size()));
+        QVERIFY(child<QLineEdit>(window, QStringLiteral("lineEdit_search"))->text().isEmpty());
+
+        click(window, QStringLiteral("pbt_applyparam"));
+        QCOMPARE(tableIds(window), sorted(ids));
     }
 
     // Parameters that cannot be written to config.ini (here a folder stands where it
