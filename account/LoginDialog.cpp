@@ -34,6 +34,9 @@ const QString WaitingSubTip = QStringLiteral("请在弹出的系统浏览器中�
 const QString NotStartedTip = QStringLiteral("微信授权未能开始");
 const QString LookupFailedTip = QStringLiteral("未能查询微信账号");
 const QString EndedSubTip = QStringLiteral("请查看下方提示\n(再次点击“微信扫码”可重新开始)");
+// Followed by the cause, a whole sentence, so that a refused request, a fault of the server or
+// a missing setting is not taken for a network problem.
+const QString WechatStartFailed = QStringLiteral("获取微信环境失败：");
 
 void repolish(QWidget *widget)
 {
@@ -265,7 +268,7 @@ void LoginDialog::on_tabWeChatBtn_clicked()
         if (!wechatPageCurrent(scene))
             return;
         if (!reply.ok) {
-            wechatEnded(NotStartedTip, QStringLiteral("获取微信环境失败，请检查网络"));
+            wechatEnded(NotStartedTip, WechatStartFailed + reply.failureText);
             return;
         }
         onSceneCreated();
@@ -306,8 +309,10 @@ void LoginDialog::onSceneCreated()
 {
     const QUrl page = qrConnectPage();
     if (page.isEmpty()) {
-        // No WeChat login page configured (the settings class has logged which).
-        wechatEnded(NotStartedTip, QStringLiteral("获取微信环境失败，请检查网络"));
+        // The page address is unset or not an http(s) address (the settings class has logged
+        // which); the message names the setting, as for the other services.
+        wechatEnded(NotStartedTip, WechatStartFailed
+                                       + QStringLiteral("未设置微信登录页面地址（wechatQrConnectUrl），无法打开扫码页面。"));
         return;
     }
     if (!QDesktopServices::openUrl(page)) {

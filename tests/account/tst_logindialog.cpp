@@ -25,6 +25,10 @@
 
 Q_DECLARE_METATYPE(HttpTestServer::Response)
 
+// How services.ini differs from the stand-in's own.
+enum class Services { Standin, NoPageAddress, NothingListens };
+Q_DECLARE_METATYPE(Services)
+
 // The login dialog against the stand-in backend (stateful: SMS codes, users, sessions, login
 // scenes and the WeChat callback); single answers are replaced by routes on its server where a
 // test needs a failure. The browser is this test: opened pages land in openUrl().
@@ -109,6 +113,17 @@ private:
     }
 
     QSettings config() { return QSettings(configPath(), QSettings::IniFormat); }
+
+    // An address on this computer where nothing listens; empty when none could be found.
+    static QUrl addressNobodyListensOn()
+    {
+        QTcpServer closed;
+        if (!closed.listen(QHostAddress::LocalHost))
+            return QUrl();
+        const QUrl address(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        return address;
+    }
 
     std::unique_ptr<Standin> standin;
     QNetworkAccessManager browser;
@@ -199,7 +214,7 @@ private slots:
             {"sendCodeBtn", "/1/requestSmsCode", QStringLiteral("发送失败，请检查网络。"), QStringLiteral("获取验证码")},
             {"loginBtn", "/1/users", QStringLiteral("登录失败：%1"), QStringLiteral("登录 / 注册")},
             {"bindBtn", "/1/users", QStringLiteral("绑定失败：%1"), QStringLiteral("确认绑定")},
-            {"tabWeChatBtn", "/1/classes/AuthScene", QStringLiteral("获取微信环境失败，请检查网络"), QStringLiteral("微信扫码")},
+            {"tabWeChatBtn", "/1/classes/AuthScene", QStringLiteral("获取微信环境失败：%1"), QStringLiteral("微信扫码")},
         };
         for (const Step &step : steps) {
             for (const UnboundedReplies::Row &row : UnboundedReplies::rows()) {
@@ -235,22 +250,33 @@ private slots:
     }
 
     // An attempt that ends before the browser shows the QR code polls nothing, and nothing on
-    // the page says that the dialog waits: the message says why and what to do. The next click
-    // on the tab, once the cause is gone, goes on as usual.
+    // the page says that the dialog waits: the message says why and what to do, and only an
+    // attempt that got no answer blames the network. The next click on the tab, once the cause
+    // is gone, goes on as usual.
     void wechatAttemptEndsEarly_data()
     {
         QTest::addColumn<bool>("withBrowser");
         QTest::addColumn<Response>("sceneReply"); // status 0: the stand-in answers
+        QTest::addColumn<Services>("services");
         QTest::addColumn<QString>("text");
-        QTest::newRow("browser does not open")
-            << false << Response(0) << "无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录";
-        QTest::newRow("scene not created") << true << Response(500) << "获取微信环境失败，请检查网络";
+        QTest::newRow("browser does not open") << false << Response(0) << Services::Standin
+                                               << "无法打开浏览器，请设置默认浏览器后重试，或使用手机号登录";
+        QTest::newRow("scene refused") << true << Response(401, R"({"code":401,"error":"unauthorized"})")
+                                       << Services::Standin << "获取微信环境失败：服务器拒绝了请求。";
+        QTest::newRow("server fails the scene") << true << Response(500) << Services::Standin
+                                                << "获取微信环境失败：服务器暂时出现故障，请稍后重试。";
+        QTest::newRow("no page address")
+            << true << Response(0) << Services::NoPageAddress
+            << "获取微信环境失败：未设置微信登录页面地址（wechatQrConnectUrl），无法打开扫码页面。";
+        QTest::newRow("nothing listens") << true << Response(0) << Services::NothingListens
+                                         << "获取微信环境失败：无法连接服务器，请检查网络。";
     }
 
     void wechatAttemptEndsEarly()
     {
         QFETCH(bool, withBrowser);
         QFETCH(Response, sceneReply);
+        QFETCH(Services, services);
         QFETCH(QString, text);
         if (!withBrowser && QGuiApplication::platformName() != QLatin1String("offscreen"))
             QSKIP("only the offscreen platform is sure to have no browser");
@@ -259,8 +285,17 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openUrl"));
         }
         auto restore = qScopeGuard([this] { QDesktopServices::setUrlHandler("http", this, "openUrl"); });
+        auto restoreServices = qScopeGuard([this] { QVERIFY(standin->writeServicesIni(ServiceSettings::defaultFilePath())); });
         if (sceneReply.status)
             standin->server().route("POST", "/1/classes/AuthScene", sceneReply);
+        if (services == Services::NoPageAddress) {
+            QSettings ini(ServiceSettings::defaultFilePath(), QSettings::IniFormat);
+            ini.remove(QString::fromLatin1(ServiceSettings::WechatQrConnectUrl));
+        } else if (services == Services::NothingListens) {
+            const QUrl address = addressNobodyListensOn();
+            QVERIFY(!address.isEmpty());
+            writeServices(address);
+        }
         LoginDialog dialog;
         auto *tip = child<QLabel>(&dialog, "tipLabel");
         auto *subTip = child<QLabel>(&dialog, "subTipLabel");
@@ -268,9 +303,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(message(dialog), text, 20000);
         QCOMPARE(child<QLabel>(&dialog, "msgLabel")->property("status").toString(), QStringLiteral("error"));
         QVERIFY(!child<QTimer>(&dialog, "pollTimer")->isActive());
+        QVERIFY(opened.isEmpty());
         QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(), 1);
         QCOMPARE(tip->text(), QStringLiteral("微信授权未能开始"));
         QCOMPARE(subTip->text(), QStringLiteral("请查看下方提示\n(再次点击“微信扫码”可重新开始)"));
+        // The dialog reads the settings when it opens: for this one, such a cause stays.
+        if (services != Services::Standin)
+            return;
 
         restore.dismiss();
         QDesktopServices::setUrlHandler("http", this, "openUrl");
@@ -380,10 +419,8 @@ private slots:
         if (reply.status) {
             standin->server().route("POST", "/1/users", reply);
         } else {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            const QUrl address(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
-            closed.close();
+            const QUrl address = addressNobodyListensOn();
+            QVERIFY(!address.isEmpty());
             writeServices(address);
         }
         LoginDialog dialog;

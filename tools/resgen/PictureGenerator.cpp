@@ -651,6 +651,9 @@ QImage coreVolumeAnomaly()
     return s.finish();
 }
 
+// A red K-line on more than 200 trades, over the variables the help lists.
+const QString CustomFilterFormula = QStringLiteral("C > O and V > 200");
+
 QImage coreCustomFilter()
 {
     HelpSheet s(QStringLiteral("自定义筛选"),
@@ -668,7 +671,7 @@ QImage coreCustomFilter()
     s.p.setBrush(Qt::NoBrush);
     s.p.setFont(font(16, true));
     s.p.drawText(formula.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                 QStringLiteral("公式：close > open and volume > 2 * 100"));
+                 QStringLiteral("公式：") + CustomFilterFormula);
     return s.finish();
 }
 
@@ -937,6 +940,11 @@ QImage draw(const QString &name)
     const auto &table = pictures();
     const auto it = table.constFind(name);
     return it == table.constEnd() ? QImage() : (*it)();
+}
+
+QStringList formulas()
+{
+    return {CustomFilterFormula};
 }
 
 bool write(const QString &name, const QString &path)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // The raster pictures of the application, drawn in code so that every build makes them
 // afresh and the repository holds no binary images.
@@ -13,5 +14,9 @@ QImage draw(const QString &name);
 
 // Draws the picture and writes it to path in the format its suffix names.
 bool write(const QString &name, const QString &path);
+
+// The formulas the pictures show, as they would be typed into the custom screener, which
+// must accept every one of them.
+QStringList formulas();
 
 } // namespace PictureGenerator
