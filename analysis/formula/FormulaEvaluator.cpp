@@ -184,18 +184,35 @@ bool scanAsParser(const std::string &formula, exprtk::lexer::generator *lexer)
     return true;
 }
 
+bool isKeyword(const exprtk::lexer::token &token, const char *keyword)
+{
+    return token.type == exprtk::lexer::token::e_symbol && exprtk::details::imatch(token.value, keyword);
+}
+
+// The engine reads a constant declared without its value ("const var x;") through a null
+// pointer. Every "const" that the parser meets starts such a declaration, and only
+// "const var <name> := <value>" can compile, so any other is refused before the engine sees it.
+bool hasConstantWithoutValue(const exprtk::lexer::generator &lexer)
+{
+    for (std::size_t i = 0; i < lexer.size(); ++i) {
+        if (isKeyword(lexer[i], "const")
+            && !(isKeyword(lexer[i + 1], "var") && lexer[i + 2].type == exprtk::lexer::token::e_symbol
+                 && lexer[i + 3].type == exprtk::lexer::token::e_assign))
+            return true;
+    }
+    return false;
+}
+
 // The vectors a formula declares, in the order their sizes close: a declaration inside another
 // one's size comes before it, and every vector comes before the sizes that could refer to it.
 // False when a declaration's size never closes: what the parser would make of it is unknown.
-bool declaredVectors(const std::string &formula, std::vector<Declaration> *declarations)
+bool declaredVectors(const std::string &formula, const exprtk::lexer::generator &lexer,
+                     std::vector<Declaration> *declarations)
 {
     using Token = exprtk::lexer::token;
-    exprtk::lexer::generator lexer;
-    if (!scanAsParser(formula, &lexer))
-        return true; // the parser reports what does not scan
     for (std::size_t i = 0; i + 2 < lexer.size(); ++i) {
-        if (lexer[i].type != Token::e_symbol || !exprtk::details::imatch(lexer[i].value, "var")
-            || lexer[i + 1].type != Token::e_symbol || lexer[i + 2].type != Token::e_lsqrbracket)
+        if (!isKeyword(lexer[i], "var") || lexer[i + 1].type != Token::e_symbol
+            || lexer[i + 2].type != Token::e_lsqrbracket)
             continue;
         int depth = 0;
         std::size_t j = i + 2;
@@ -279,10 +296,11 @@ bool sizeValue(Parser &parser, SymbolTable &symbols, SymbolTable &vectors, const
 // declared before it ("v[]"). A size that is no whole number within the cap is refused, and so
 // is one that cannot be worked out that way: the engine also folds sizes that use the
 // formula's own variables ("0 * n + 1e20"), whose values only it knows.
-bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string &formula)
+bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string &formula,
+                        const exprtk::lexer::generator &lexer)
 {
     std::vector<Declaration> declarations;
-    if (!declaredVectors(formula, &declarations))
+    if (!declaredVectors(formula, lexer, &declarations))
         return true;
     if (declarations.empty())
         return false;
@@ -353,7 +371,13 @@ int FormulaEvaluator::compile(const QString &formula, CompileError *error)
             const std::string text = formula.toStdString();
             Expression expression;
             expression.register_symbol_table(d->symbols);
-            if (hasBadDeclaredSize(d->parser, d->symbols, text)) {
+            // A formula that does not scan is left to the parser, which reports it.
+            exprtk::lexer::generator tokens;
+            const bool scanned = scanAsParser(text, &tokens);
+            if (scanned && hasConstantWithoutValue(tokens)) {
+                // Checked before the sizes, which are compiled on their own and may hold one.
+                reason = CompileError::Syntax;
+            } else if (scanned && hasBadDeclaredSize(d->parser, d->symbols, text, tokens)) {
                 reason = d->compileBudget.isOutOfTime() ? CompileError::TimeLimitReached
                                                         : CompileError::BadVectorSize;
             } else if (d->parser.compile(text, expression)) {

@@ -298,6 +298,8 @@ private slots:
         QTest::newRow("vector sized by another")
             << QList<FilterCondition>{formula("var a[3] := {1, 2, 3}; var w[a[] * 2] := [1]; sum(w) == 6 and C > 5")}
             << QStringList{"200", "100"};
+        QTest::newRow("constant with its value") << QList<FilterCondition>{formula("const var k := 5; C > k")}
+                                                 << QStringList{"200", "100"};
         QTest::newRow("longest formula") << QList<FilterCondition>{formula("C > 5" + QString(3995, ' '))}
                                          << QStringList{"200", "100"};
     }
@@ -357,6 +359,17 @@ private slots:
                                  "'a' < 'b'"}) {
             QTest::addRow("string: %s", text) << QList<FilterCondition>{formula(text)}
                                               << syntax.arg(QString::fromUtf8(text));
+        }
+
+        // A constant declared without its value once crashed the engine, also where a vector's
+        // size is worked out on its own.
+        for (const char *text : {"const var x", "const var x; C > 0", "CONST VAR x; C > 0", "const var x = 3; x",
+                                 "const var x[3] := {1, 2, 3}; C > 0", "const var x {}; C > 0",
+                                 "C > 0 and (const var x) == 0", "if (C > 0) { const var x; 1 } else 0",
+                                 "var w[(const var q; 3)]; C > 0", "const var; C > 0", "const x := 1; C > 0",
+                                 "const var C := 1; C > 0"}) {
+            QTest::addRow("constant: %s", text) << QList<FilterCondition>{formula(text)}
+                                                << syntax.arg(QString::fromUtf8(text));
         }
 
         const QString vectorSize = QStringLiteral("公式中的数组大小须为 1 到 10000 之间的整数，已停止筛选: \n\"%1\"");
