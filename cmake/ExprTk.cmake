@@ -82,16 +82,15 @@ add_library(trevano_formula OBJECT "${CMAKE_SOURCE_DIR}/analysis/formula/Formula
 target_include_directories(trevano_formula PRIVATE "${CMAKE_SOURCE_DIR}")
 target_link_libraries(trevano_formula PRIVATE ExprTk::ExprTk Qt5::Core)
 set_target_properties(trevano_formula PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-# The engine turns an index computed at run time into an unsigned integer with a plain cast,
-# points past its vector with it, and only then refuses it as outside the vector, which the
-# evaluator reports: "w[-C]" is such an index. The cast of a negative or huge value and the
-# pointer past the vector are undefined, so the sanitizer would stop the program on the very
-# formulas that refusal is for. Those two checks are left out here, and only here. The same
-# casts meet constants the engine folds while compiling ("w[1e30]", "trunc(1e30)"), whose
-# results it refuses or returns as a number just as well; sizes that a formula's text declares
-# are checked before they reach the engine, which would allocate by them.
+# The engine points past a vector with an index computed at run time, and only then refuses it
+# as outside the vector, which the evaluator reports: "w[-C]" is such an index. That pointer is
+# undefined, so the sanitizer would stop the program on the very formulas that refusal is for;
+# this check is left out here, and only here. The engine's conversions of numbers to integers,
+# undefined for such an index too, are replaced by the evaluator's own, defined for every number;
+# the one cast it writes out in place, of a declared vector's size, only meets sizes that the
+# evaluator has checked.
 if(TREVANO_SANITIZE)
-    target_compile_options(trevano_formula PRIVATE -fno-sanitize=float-cast-overflow,pointer-overflow)
+    target_compile_options(trevano_formula PRIVATE -fno-sanitize=pointer-overflow)
 endif()
 if(MINGW)
     target_compile_options(trevano_formula PRIVATE -Wa,-mbig-obj)

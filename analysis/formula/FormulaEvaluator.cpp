@@ -12,10 +12,114 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace {
+
+// v truncated toward zero when Int holds that, otherwise `outside`.
+template <typename Int>
+Int wholeOr(double v, Int outside)
+{
+    const double whole = std::trunc(v);
+    const double end = std::ldexp(1.0, std::numeric_limits<Int>::digits);
+    if (whole >= double(std::numeric_limits<Int>::lowest()) && whole < end)
+        return Int(whole);
+    return outside;
+}
+
+// v truncated toward zero, saturated at the bounds of Int; a NaN gives the lowest value.
+template <typename Int>
+Int saturated(double v)
+{
+    return wholeOr(v, v > 0.0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::lowest());
+}
+
+} // namespace
+
+// The engine turns numbers into integers with plain casts, which are undefined for a value the
+// integer cannot hold (NaN, infinity, beyond 2^63 for its 64-bit integers): trunc(1e20) came out
+// as -9.2e18. These take the place of its own functions for double wherever it calls
+// them: in a formula, on each element of a vector, and when it folds constants while compiling.
+// Within the integers' range each gives what the engine's gave, but for the sign of a zero.
+namespace exprtk::details::numeric::details {
+
+// For vector indices and sizes: one that no integer can hold stays out of every vector's range.
+template <>
+inline int to_int32_impl<double>(const double v, real_type_tag)
+{
+    return saturated<int>(v);
+}
+
+template <>
+inline _int64_t to_int64_impl<double>(const double v, real_type_tag)
+{
+    return saturated<_int64_t>(v);
+}
+
+// Negative indices included: the largest value is outside every vector, whereas 0 would be in it.
+template <>
+inline _uint64_t to_uint64_impl<double>(const double v, real_type_tag)
+{
+    return wholeOr(v, std::numeric_limits<_uint64_t>::max());
+}
+
+template <>
+inline double trunc_impl<double>(const double v, real_type_tag)
+{
+    return std::trunc(v);
+}
+
+template <>
+inline double frac_impl<double>(const double v, real_type_tag)
+{
+    double whole = 0.0;
+    return std::modf(v, &whole);
+}
+
+// Rounds half away from zero to 0 to 16 decimals, as the engine does: fewer digits count as 0,
+// more as 16. From 2^52 on every double is whole already, and scaling it could overflow.
+template <>
+inline double roundn_impl<double>(const double v0, const double v1, real_type_tag)
+{
+    if (std::isnan(v1))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (!(std::abs(v0) < 0x1p52))
+        return v0;
+    const double digits = std::clamp(std::floor(v1), 0.0, double(pow10_size - 1));
+    const double scale = pow10[std::size_t(digits)];
+    return v0 < 0.0 ? std::ceil(v0 * scale - 0.5) / scale : std::floor(v0 * scale + 0.5) / scale;
+}
+
+// As the engine's: the degree counts truncated toward zero, and a negative number has no root of
+// even degree.
+template <>
+inline double root_impl<double>(const double v0, const double v1, real_type_tag)
+{
+    if (!(v1 >= 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double degree = std::trunc(v1);
+    if (v0 < 0.0 && std::fmod(degree, 2.0) != 1.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::pow(v0, 1.0 / degree);
+}
+
+template <>
+inline double shl_impl<double>(const double v0, const double v1, real_type_tag)
+{
+    return v0 * std::pow(2.0, std::trunc(v1));
+}
+
+template <>
+inline double shr_impl<double>(const double v0, const double v1, real_type_tag)
+{
+    return v0 * (1.0 / std::pow(2.0, std::trunc(v1)));
+}
+
+} // namespace exprtk::details::numeric::details
 
 namespace {
 
@@ -184,18 +288,35 @@ bool scanAsParser(const std::string &formula, exprtk::lexer::generator *lexer)
     return true;
 }
 
+bool isKeyword(const exprtk::lexer::token &token, const char *keyword)
+{
+    return token.type == exprtk::lexer::token::e_symbol && exprtk::details::imatch(token.value, keyword);
+}
+
+// The engine reads a constant declared without its value ("const var x;") through a null
+// pointer. Every "const" that the parser meets starts such a declaration, and only
+// "const var <name> := <value>" can compile, so any other is refused before the engine sees it.
+bool hasConstantWithoutValue(const exprtk::lexer::generator &lexer)
+{
+    for (std::size_t i = 0; i < lexer.size(); ++i) {
+        if (isKeyword(lexer[i], "const")
+            && !(isKeyword(lexer[i + 1], "var") && lexer[i + 2].type == exprtk::lexer::token::e_symbol
+                 && lexer[i + 3].type == exprtk::lexer::token::e_assign))
+            return true;
+    }
+    return false;
+}
+
 // The vectors a formula declares, in the order their sizes close: a declaration inside another
 // one's size comes before it, and every vector comes before the sizes that could refer to it.
 // False when a declaration's size never closes: what the parser would make of it is unknown.
-bool declaredVectors(const std::string &formula, std::vector<Declaration> *declarations)
+bool declaredVectors(const std::string &formula, const exprtk::lexer::generator &lexer,
+                     std::vector<Declaration> *declarations)
 {
     using Token = exprtk::lexer::token;
-    exprtk::lexer::generator lexer;
-    if (!scanAsParser(formula, &lexer))
-        return true; // the parser reports what does not scan
     for (std::size_t i = 0; i + 2 < lexer.size(); ++i) {
-        if (lexer[i].type != Token::e_symbol || !exprtk::details::imatch(lexer[i].value, "var")
-            || lexer[i + 1].type != Token::e_symbol || lexer[i + 2].type != Token::e_lsqrbracket)
+        if (!isKeyword(lexer[i], "var") || lexer[i + 1].type != Token::e_symbol
+            || lexer[i + 2].type != Token::e_lsqrbracket)
             continue;
         int depth = 0;
         std::size_t j = i + 2;
@@ -279,10 +400,11 @@ bool sizeValue(Parser &parser, SymbolTable &symbols, SymbolTable &vectors, const
 // declared before it ("v[]"). A size that is no whole number within the cap is refused, and so
 // is one that cannot be worked out that way: the engine also folds sizes that use the
 // formula's own variables ("0 * n + 1e20"), whose values only it knows.
-bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string &formula)
+bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string &formula,
+                        const exprtk::lexer::generator &lexer)
 {
     std::vector<Declaration> declarations;
-    if (!declaredVectors(formula, &declarations))
+    if (!declaredVectors(formula, lexer, &declarations))
         return true;
     if (declarations.empty())
         return false;
@@ -353,7 +475,13 @@ int FormulaEvaluator::compile(const QString &formula, CompileError *error)
             const std::string text = formula.toStdString();
             Expression expression;
             expression.register_symbol_table(d->symbols);
-            if (hasBadDeclaredSize(d->parser, d->symbols, text)) {
+            // A formula that does not scan is left to the parser, which reports it.
+            exprtk::lexer::generator tokens;
+            const bool scanned = scanAsParser(text, &tokens);
+            if (scanned && hasConstantWithoutValue(tokens)) {
+                // Checked before the sizes, which are compiled on their own and may hold one.
+                reason = CompileError::Syntax;
+            } else if (scanned && hasBadDeclaredSize(d->parser, d->symbols, text, tokens)) {
                 reason = d->compileBudget.isOutOfTime() ? CompileError::TimeLimitReached
                                                         : CompileError::BadVectorSize;
             } else if (d->parser.compile(text, expression)) {

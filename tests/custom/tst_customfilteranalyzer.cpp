@@ -298,8 +298,32 @@ private slots:
         QTest::newRow("vector sized by another")
             << QList<FilterCondition>{formula("var a[3] := {1, 2, 3}; var w[a[] * 2] := [1]; sum(w) == 6 and C > 5")}
             << QStringList{"200", "100"};
+        QTest::newRow("constant with its value") << QList<FilterCondition>{formula("const var k := 5; C > k")}
+                                                 << QStringList{"200", "100"};
         QTest::newRow("longest formula") << QList<FilterCondition>{formula("C > 5" + QString(3995, ' '))}
                                          << QStringList{"200", "100"};
+
+        // Whole numbers beyond the engine's 64-bit integers, folded while compiling, computed from
+        // V (268, 500, 50 or 20) while judging, and on each element of a vector.
+        const QStringList everyItem{"200", "100", "400", "500"};
+        for (const char *text : {"trunc(1e20) == 1e20 and frac(1e20) == 0 and roundn(1e20, 2) == 1e20",
+                                 "trunc(-V * 1e18) == -V * 1e18 and frac(V * 1e18) == 0",
+                                 "roundn(V * 1e305, 2) == V * 1e305 and roundn(-V * 1e305, 2) == -V * 1e305",
+                                 "var w[3] := {1e20, -2.5, V * 1e18}; sum(trunc(w)) == 1e20 - 2 + V * 1e18",
+                                 "var w[3] := {1e20, -2.5, V * 1e18}; sum(frac(w)) == -0.5",
+                                 "trunc(inf) == inf and trunc(-inf) == -inf and frac(inf) == 0",
+                                 "trunc(-2.5) == -2 and frac(-2.5) == -0.5 and roundn(-2.25, 1) == -2.3",
+                                 // Digits as the engine counts them: 0 to 16.
+                                 "roundn(1.5, 1e10) == 1.5 and roundn(1.5, inf) == 1.5 and roundn(1.5, -1e10) == 2",
+                                 "roundn(1.25, V * 1e10) == 1.25 and roundn(1234.5, -5) == 1235",
+                                 "shl(1, 1e10) == inf and shr(1, 1e10) == 0 and shl(V, 3) == 8 * V"}) {
+            QTest::addRow("whole numbers: %s", text) << QList<FilterCondition>{formula(text)} << everyItem;
+        }
+        // A NaN stays NaN, and equals nothing.
+        for (const char *text : {"trunc(0/0) == trunc(0/0)", "frac(0/0) == frac(0/0)",
+                                 "roundn(1.5, 0/0) == roundn(1.5, 0/0)", "roundn(0/0, 2) == roundn(0/0, 2)"}) {
+            QTest::addRow("NaN: %s", text) << QList<FilterCondition>{formula(text)} << QStringList{};
+        }
     }
 
     void formulas()
@@ -344,6 +368,13 @@ private slots:
         QTest::newRow("huge constant index")
             << QList<FilterCondition>{formula(hugeConstant)}
             << QStringLiteral("公式语法错误，请检查变量名或符号: \n\"%1\"").arg(hugeConstant);
+        // Indices that no integer holds are outside the vector too; none reads its first element.
+        for (const char *text : {"var w[3] := {1, 2, 3}; w[V * 1e30] > 0", "var w[3] := {1, 2, 3}; w[-V * 1e30] > 0",
+                                 "var w[3] := {1, 2, 3}; w[V * inf] > 0", "var w[3] := {1, 2, 3}; w[V * (0/0)] > 0"}) {
+            QTest::addRow("index: %s", text)
+                << QList<FilterCondition>{formula(text)}
+                << QStringLiteral("公式访问的数组下标越界，已停止筛选: \n\"%1\"").arg(QString::fromUtf8(text));
+        }
 
         // Strings are no part of a formula: none of these reaches the engine's unchecked
         // string ranges, whose bounds computed from V once wrote into foreign memory.
@@ -357,6 +388,17 @@ private slots:
                                  "'a' < 'b'"}) {
             QTest::addRow("string: %s", text) << QList<FilterCondition>{formula(text)}
                                               << syntax.arg(QString::fromUtf8(text));
+        }
+
+        // A constant declared without its value once crashed the engine, also where a vector's
+        // size is worked out on its own.
+        for (const char *text : {"const var x", "const var x; C > 0", "CONST VAR x; C > 0", "const var x = 3; x",
+                                 "const var x[3] := {1, 2, 3}; C > 0", "const var x {}; C > 0",
+                                 "C > 0 and (const var x) == 0", "if (C > 0) { const var x; 1 } else 0",
+                                 "var w[(const var q; 3)]; C > 0", "const var; C > 0", "const x := 1; C > 0",
+                                 "const var C := 1; C > 0"}) {
+            QTest::addRow("constant: %s", text) << QList<FilterCondition>{formula(text)}
+                                                << syntax.arg(QString::fromUtf8(text));
         }
 
         const QString vectorSize = QStringLiteral("公式中的数组大小须为 1 到 10000 之间的整数，已停止筛选: \n\"%1\"");
