@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -80,46 +81,106 @@ inline double frac_impl<double>(const double v, real_type_tag)
     return std::modf(v, &whole);
 }
 
+// Half away from zero, exactly: adding 0.5 before the floor, as the engine does, rounds
+// 0.49999999999999994 up to 1 and moves odd numbers beyond 2^52 to their neighbour.
+template <>
+inline double round_impl<double>(const double v, real_type_tag)
+{
+    return std::round(v);
+}
+
 // Rounds half away from zero to 0 to 16 decimals, as the engine does: fewer digits count as 0,
-// more as 16. From 2^52 on every double is whole already, and scaling it could overflow.
+// more as 16. The scaled value is rounded as round() does. From 2^53 on the scaled value is
+// whole, and no double is nearer its decimal than v0: scaling back could only miss v0.
 template <>
 inline double roundn_impl<double>(const double v0, const double v1, real_type_tag)
 {
     if (std::isnan(v1))
         return std::numeric_limits<double>::quiet_NaN();
-    if (!(std::abs(v0) < 0x1p52))
-        return v0;
     const double digits = std::clamp(std::floor(v1), 0.0, double(pow10_size - 1));
     const double scale = pow10[std::size_t(digits)];
-    return v0 < 0.0 ? std::ceil(v0 * scale - 0.5) / scale : std::floor(v0 * scale + 0.5) / scale;
+    const double scaled = v0 * scale;
+    if (!(std::abs(scaled) < 0x1p53))
+        return v0;
+    return std::round(scaled) / scale;
 }
 
 // As the engine's: the degree counts truncated toward zero, and a negative number has no root of
-// even degree.
+// even degree. Its root of odd degree is negative; pow() has none for a negative base.
 template <>
 inline double root_impl<double>(const double v0, const double v1, real_type_tag)
 {
     if (!(v1 >= 0.0))
         return std::numeric_limits<double>::quiet_NaN();
     const double degree = std::trunc(v1);
-    if (v0 < 0.0 && std::fmod(degree, 2.0) != 1.0)
-        return std::numeric_limits<double>::quiet_NaN();
+    if (v0 < 0.0) {
+        if (std::fmod(degree, 2.0) != 1.0)
+            return std::numeric_limits<double>::quiet_NaN();
+        return -std::pow(-v0, 1.0 / degree);
+    }
     return std::pow(v0, 1.0 / degree);
+}
+
+// v times 2 to the power of `exponent` truncated toward zero. Scaling by the exponent directly
+// keeps the power of two from overflowing or vanishing on its own: 2^1074 is inf, yet
+// shl(4.9e-324, 1074) is 1. Beyond the clamp every finite non-zero v ends at inf or 0.
+inline double timesPowerOfTwo(double v, double exponent)
+{
+    if (std::isnan(exponent))
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::ldexp(v, int(std::clamp(std::trunc(exponent), -100000.0, 100000.0)));
 }
 
 template <>
 inline double shl_impl<double>(const double v0, const double v1, real_type_tag)
 {
-    return v0 * std::pow(2.0, std::trunc(v1));
+    return timesPowerOfTwo(v0, v1);
 }
 
 template <>
 inline double shr_impl<double>(const double v0, const double v1, real_type_tag)
 {
-    return v0 * (1.0 / std::pow(2.0, std::trunc(v1)));
+    return timesPowerOfTwo(v0, -v1);
 }
 
 } // namespace exprtk::details::numeric::details
+
+namespace exprtk::details {
+
+// The engine's own reader of numbers accumulates decimal digits in doubles and is not correctly
+// rounded: "1.93" came out one unit in the last place off, so "C >= 1.93" left out a close of
+// exactly 1.93, and subnormals such as 4.9e-324 were refused. Every number of a formula is
+// read as the nearest double instead, whatever the system's locale. A number too large for a
+// double, or too small to be anything but 0, is refused as before.
+template <>
+inline bool string_to_real<double>(const std::string &text, double &value)
+{
+    // The lexer's numbers start with a digit or a point; nothing else reaches here, and the
+    // words "inf" and "nan" are the engine's constants, not numbers.
+    if (text.empty() || !(is_digit(text.front()) || text.front() == '.'))
+        return false;
+    const char *const end = text.data() + text.size();
+    double read = 0.0;
+    const std::from_chars_result result = std::from_chars(text.data(), end, read);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    value = read;
+    return true;
+}
+
+// An assignment of a vector expression to a vector variable ("u := w * 2", and a declaration's
+// initialiser) asks the expression whether it has side effects, and only there. Without them,
+// the engine hands the variable's storage to the expression to compute in place, whatever
+// their sizes: a longer expression then wrote past the end of the variable. Answering yes
+// makes the assignment take its other way: the expression computes in its own storage, and as
+// many elements as both have are copied, as for every other vector operation.
+template <>
+inline bool vector_interface<double>::side_effect() const
+{
+    return true;
+}
+
+} // namespace exprtk::details
 
 namespace {
 

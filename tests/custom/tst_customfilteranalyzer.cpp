@@ -268,6 +268,30 @@ private slots:
         QCOMPARE(idColumn(table), QStringList{QStringLiteral("100")});
     }
 
+    // A price written in a formula is the price the market file holds: an item that closes at
+    // exactly 1.93 is listed by "C >= 1.93".
+    void pricesAsWritten_data()
+    {
+        QTest::addColumn<double>("close");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.93 at least") << 1.93 << "C >= 1.93";
+        QTest::newRow("1.93 equal") << 1.93 << "C == 1.93";
+        QTest::newRow("8.556 at most") << 8.556 << "C <= 8.556";
+        QTest::newRow("scientific") << 193.0 << "C == 1.93e2";
+        QTest::newRow("many digits") << 0.99999999999999989 << "C == 0.99999999999999989";
+    }
+
+    void pricesAsWritten()
+    {
+        QFETCH(double, close);
+        QFETCH(QString, text);
+        KLineDataMap market;
+        market.insert(QStringLiteral("100"), {candle(1.0, close, 10)});
+        const Run result = run(market, {formula(text)});
+        QVERIFY(result.completed);
+        QCOMPARE(idColumn(table), QStringList{QStringLiteral("100")});
+    }
+
     void formulas_data()
     {
         QTest::addColumn<QList<FilterCondition>>("conditions");
@@ -319,9 +343,52 @@ private slots:
                                  "shl(1, 1e10) == inf and shr(1, 1e10) == 0 and shl(V, 3) == 8 * V"}) {
             QTest::addRow("whole numbers: %s", text) << QList<FilterCondition>{formula(text)} << everyItem;
         }
+        // The evaluator's functions and round at the edges of the doubles; a negative number has
+        // a root of odd degree.
+        for (const char *text : {"round(0.49999999999999994) == 0 and roundn(0.49999999999999994, 0) == 0",
+                                 "round(4503599627370497) == 4503599627370497 and round(-V - 0.5) == -V - 1",
+                                 "round(2.5) == 3 and round(-2.5) == -3 and roundn(2.05, 1) == 2.1",
+                                 "roundn(1.2345678901234567, 16) == 1.2345678901234567",
+                                 "root(-8, 3) == -2 and root(-32, 5.9) == -2 and root(8, 3) == 2",
+                                 "shl(4.9e-324, 1074) == 1 and shr(1e20, 1075) == 1e20 / 2^75 / 2^1000",
+                                 "shl(0, 1e10) == 0 and shr(0, -1e10) == 0 and shr(V, -3) == 8 * V"}) {
+            QTest::addRow("functions: %s", text) << QList<FilterCondition>{formula(text)} << everyItem;
+        }
+        // Numbers are read as the nearest double, as the compiler reads them.
+        for (const char *text : {"1.93 == 193 / 100 and 8.556 == 8556 / 1000 and 1.93e2 == 193",
+                                 "0.99999999999999989 < 1 and 0.99999999999999994 == 1 - 2^-53",
+                                 "4.9e-324 > 0 and 4.9e-324 / 2 == 0 and 2.2250738585072014E-308 == 2^-1022",
+                                 "1.7976931348623157e308 * 2 == inf and .5 == 1 / 2 and 5. == 5 and 15E-1 == 1.5",
+                                 "0.1000000000000000055511151231257827021181583404541015625 == 1 / 10"}) {
+            QTest::addRow("numbers: %s", text) << QList<FilterCondition>{formula(text)} << everyItem;
+        }
+        // A vector computed from a longer one and stored in a shorter one fills only the
+        // elements it has; the longer one stays as it was. Once, these wrote past the end.
+        const QList<QPair<const char *, int>> shorter = {
+            {"w * 2", 20}, {"2 * w", 20}, {"w / 2", 5}, {"w + 1", 20}, {"w + w", 20}, {"w - w", 0},
+            {"w * w", 10}, {"sqrt(w)", 10}, {"abs(w)", 10}, {"trunc(w)", 10}, {"w > 1", 0},
+            {"-(w + 1)", -20}, {"(C > 0 ? w : w)", 10}, {"~{w + 1}", 20}};
+        for (const auto &expression : shorter) {
+            const QString text = QStringLiteral("var w[70] := [1]; var u[10]; u := %1; sum(u) == %2 and sum(w) == 70")
+                                     .arg(QLatin1String(expression.first))
+                                     .arg(expression.second);
+            QTest::newRow(qPrintable(QStringLiteral("vectors: ") + text)) << QList<FilterCondition>{formula(text)}
+                                                                        << everyItem;
+        }
+        // A declaration's initialiser that starts with a vector is such an assignment too.
+        for (const char *text : {"var w[70] := [1]; var u[10] := w * 2; sum(u) == 20 and sum(w) == 70",
+                                 "var w[70] := [1]; var u[10] := w + w; sum(u) == 20 and sum(w) == 70",
+                                 "var w[70] := [1]; var u[10] := w > 0; sum(u) == 10 and sum(w) == 70",
+                                 "var w[70] := [1]; var u[10]; sum(u := w + 1) == 20",
+                                 "var w[10000] := [1]; var u[1] := w + V; u[0] == V + 1",
+                                 // A longer vector takes as many as the shorter one has.
+                                 "var w[3] := {1, 2, 3}; var u[5] := [7]; u := w * 2; sum(u) == 26"}) {
+            QTest::addRow("vectors: %s", text) << QList<FilterCondition>{formula(text)} << everyItem;
+        }
         // A NaN stays NaN, and equals nothing.
         for (const char *text : {"trunc(0/0) == trunc(0/0)", "frac(0/0) == frac(0/0)",
-                                 "roundn(1.5, 0/0) == roundn(1.5, 0/0)", "roundn(0/0, 2) == roundn(0/0, 2)"}) {
+                                 "roundn(1.5, 0/0) == roundn(1.5, 0/0)", "roundn(0/0, 2) == roundn(0/0, 2)",
+                                 "root(-16, 4) == root(-16, 4)", "shl(1, 0/0) == shl(1, 0/0)"}) {
             QTest::addRow("NaN: %s", text) << QList<FilterCondition>{formula(text)} << QStringList{};
         }
     }
@@ -387,6 +454,12 @@ private slots:
                                  "var s := 'x'; for (var i := 0; i < 40; i += 1) { s := s + s }; C > 0",
                                  "'a' < 'b'"}) {
             QTest::addRow("string: %s", text) << QList<FilterCondition>{formula(text)}
+                                              << syntax.arg(QString::fromUtf8(text));
+        }
+
+        // A number beyond the doubles, or too small to be anything but 0, is no number.
+        for (const char *text : {"C > 1e400", "C > 1e-400", "C > 2e-324", "C > 1e5e3", "C > 1.2.3"}) {
+            QTest::addRow("number: %s", text) << QList<FilterCondition>{formula(text)}
                                               << syntax.arg(QString::fromUtf8(text));
         }
 
