@@ -133,7 +133,9 @@ void LoginDialog::requestSmsCode(const QString &phone, QPushButton *button)
         if (!reply.ok) {
             button->setEnabled(true);
             button->setText(SendCodeText);
-            setMessage(reply.serverError(QStringLiteral("发送失败，请检查网络。")), true);
+            // The backend's own words where it sends some; otherwise what went wrong, so that
+            // only a missing answer asks to check the network.
+            setMessage(reply.serverError(QStringLiteral("发送失败：") + reply.failureText), true);
             return;
         }
         setMessage(QStringLiteral("验证码发送成功"), false);

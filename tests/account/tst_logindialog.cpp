@@ -151,33 +151,57 @@ private slots:
         opened.clear();
     }
 
+    // The backend's own error text is shown where it sends one; otherwise the message names
+    // the cause, and only a missing answer asks to check the network.
     void smsCodeRequest_data()
     {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<Response>("override"); // status 0: the stand-in answers
+        QTest::addColumn<Services>("services");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<QString>("buttonText");
-        QTest::newRow("10 characters") << "1380000000" << Response(0) << "请输入正确的11位手机号" << false << "获取验证码";
-        QTest::newRow("12 characters") << "138000000001" << Response(0) << "请输入正确的11位手机号" << false << "获取验证码";
-        QTest::newRow("spaces trimmed") << " 13800000000 " << Response(0) << "验证码发送成功" << true << "发送中...";
+        const Services standin = Services::Standin;
+        QTest::newRow("10 characters") << "1380000000" << Response(0) << standin << "请输入正确的11位手机号" << false
+                                       << "获取验证码";
+        QTest::newRow("12 characters") << "138000000001" << Response(0) << standin << "请输入正确的11位手机号" << false
+                                       << "获取验证码";
+        QTest::newRow("spaces trimmed") << " 13800000000 " << Response(0) << standin << "验证码发送成功" << true
+                                        << "发送中...";
         QTest::newRow("11 characters, not all digits")
-            << "1380000000a" << Response(0) << "手机号须为11位数字" << true << "获取验证码";
+            << "1380000000a" << Response(0) << standin << "手机号须为11位数字" << true << "获取验证码";
         QTest::newRow("server text, shown as text")
-            << "13800000000" << Response(400, R"({"code":10010,"error":"<b>too often</b>"})")
+            << "13800000000" << Response(400, R"({"code":10010,"error":"<b>too often</b>"})") << standin
             << "<b>too often</b>" << true << "获取验证码";
-        QTest::newRow("no server text") << "13800000000" << Response(502) << "发送失败，请检查网络。" << true << "获取验证码";
+        QTest::newRow("refused without a text")
+            << "13800000000" << Response(403, "Forbidden", "text/plain") << standin
+            << "发送失败：服务器拒绝了请求。" << true << "获取验证码";
+        const QString serverFault = QStringLiteral("发送失败：服务器暂时出现故障，请稍后重试。");
+        QTest::newRow("bare 500") << "13800000000" << Response(500) << standin << serverFault << true << "获取验证码";
+        QTest::newRow("gateway page")
+            << "13800000000"
+            << Response(502, "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>", "text/html")
+            << standin << serverFault << true << "获取验证码";
+        QTest::newRow("nothing listens") << "13800000000" << Response(0) << Services::NothingListens
+                                         << "发送失败：无法连接服务器，请检查网络。" << false << "获取验证码";
     }
 
     void smsCodeRequest()
     {
         QFETCH(QString, phone);
         QFETCH(Response, override);
+        QFETCH(Services, services);
         QFETCH(QString, text);
         QFETCH(bool, sent);
         QFETCH(QString, buttonText);
+        auto restore = qScopeGuard([this] { QVERIFY(standin->writeServicesIni(ServiceSettings::defaultFilePath())); });
         if (override.status)
             standin->server().route("POST", "/1/requestSmsCode", override);
+        if (services == Services::NothingListens) {
+            const QUrl address = addressNobodyListensOn();
+            QVERIFY(!address.isEmpty());
+            writeServices(address);
+        }
         LoginDialog dialog;
         auto *button = child<QPushButton>(&dialog, "sendCodeBtn");
         child<QLineEdit>(&dialog, "phoneEdit")->setText(phone);
@@ -211,7 +235,7 @@ private slots:
         };
         // %1: the limit's sentence.
         const QList<Step> steps{
-            {"sendCodeBtn", "/1/requestSmsCode", QStringLiteral("发送失败，请检查网络。"), QStringLiteral("获取验证码")},
+            {"sendCodeBtn", "/1/requestSmsCode", QStringLiteral("发送失败：%1"), QStringLiteral("获取验证码")},
             {"loginBtn", "/1/users", QStringLiteral("登录失败：%1"), QStringLiteral("登录 / 注册")},
             {"bindBtn", "/1/users", QStringLiteral("绑定失败：%1"), QStringLiteral("确认绑定")},
             {"tabWeChatBtn", "/1/classes/AuthScene", QStringLiteral("获取微信环境失败：%1"), QStringLiteral("微信扫码")},
