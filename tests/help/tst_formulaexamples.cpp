@@ -6,6 +6,7 @@
 #include "tools/resgen/PictureGenerator.h"
 #include "ui/CustomFilterDialog.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -146,6 +147,31 @@ private slots:
         analyzer.analyze();
         QCOMPARE(failed.value(0).value(0).toString(), QString());
         QCOMPARE(completed.count(), 1);
+    }
+
+    // The condition rows of the help pictures are rows the dialog can make: its own field and
+    // comparison texts.
+    void pictureRowsAreTheDialogs_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("comparison");
+        const QList<PictureGenerator::ConditionRow> rows = PictureGenerator::conditionRows();
+        QVERIFY(!rows.isEmpty());
+        for (const PictureGenerator::ConditionRow &row : rows)
+            QTest::newRow(qPrintable(row.field + QLatin1Char(' ') + row.comparison)) << row.field << row.comparison;
+    }
+
+    void pictureRowsAreTheDialogs()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, comparison);
+        CustomFilterDialog dialog;
+        dialog.addCustomFilterRow();
+        const QList<QComboBox *> combos = dialog.findChildren<QComboBox *>();
+        QCOMPARE(combos.size(), 2);
+        QCOMPARE(combos.at(0)->count(), FilterFieldCount);
+        QVERIFY2(combos.at(0)->findText(field) >= 0, qPrintable(field));
+        QVERIFY2(combos.at(1)->findText(comparison) >= 0, qPrintable(comparison));
     }
 };
 

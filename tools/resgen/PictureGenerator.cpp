@@ -654,24 +654,68 @@ QImage coreVolumeAnomaly()
 // A red K-line on more than 200 trades, over the variables the help lists.
 const QString CustomFilterFormula = QStringLiteral("C > O and V > 200");
 
+// Rows as the custom filter dialog makes them: its field and comparison texts, the numbers as
+// typed (percentages in percent).
+const QList<PictureGenerator::ConditionRow> CustomFilterRows = {
+    {QStringLiteral("收盘价(C)"), QStringLiteral("大于"), QStringLiteral("30")},
+    {QStringLiteral("成交量(V)"), QStringLiteral("大于"), QStringLiteral("100")},
+    {QStringLiteral("涨跌幅(%)"), QStringLiteral("区间内"), QStringLiteral("2 至 15")},
+};
+
+// One of the dialog's two modes: a card headed by its choice's text, with a note below.
+QRectF drawModeCard(QPainter &p, const QRectF &card, const QString &mode, const QString &note,
+                    const QColor &color)
+{
+    p.setPen(QPen(color, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(card, 10, 10);
+    p.fillRect(QRectF(card.left() + 16, card.top() + 16, 4, 16), color);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(color);
+    p.setFont(font(16, true));
+    p.drawText(QRectF(card.left() + 28, card.top() + 8, card.width() - 40, 32),
+               Qt::AlignLeft | Qt::AlignVCenter, mode);
+    p.setPen(SubText);
+    p.setFont(font(13));
+    p.drawText(QRectF(card.left() + 14, card.bottom() - 36, card.width() - 28, 28),
+               Qt::AlignLeft | Qt::AlignVCenter, note);
+    return card.adjusted(12, 46, -12, -42);
+}
+
 QImage coreCustomFilter()
 {
     HelpSheet s(QStringLiteral("自定义筛选"),
-                QStringLiteral("用条件行或公式组合自己的筛选规则，全部满足的饰品进入结果。"));
-    const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("收盘价"), QStringLiteral("大于  30")},
-        {QStringLiteral("成交量"), QStringLiteral("大于  100")},
-        {QStringLiteral("5日涨跌幅"), QStringLiteral("区间  2% ~ 15%")},
-    };
-    drawListRows(s.p, QRectF(60, 92, 520, 150), rows);
-    const QRectF formula(60, 262, 520, 52);
-    s.p.setPen(QPen(Purple, 1.5));
-    s.p.setBrush(QColor(0xF6, 0xF2, 0xFF));
-    s.p.drawRoundedRect(formula, 8, 8);
+                QStringLiteral("条件行与公式二选一，满足规则的饰品进入结果。"));
+    const QRectF rowsCard(30, 80, 330, 250);
+    const QRectF formulaCard(400, 80, 210, 250);
+
+    const QRectF rowsArea = drawModeCard(s.p, rowsCard, QStringLiteral("下拉设置筛选"),
+                                         QStringLiteral("每一行都满足才入选"), Accent);
+    QList<QPair<QString, QString>> rows;
+    for (const PictureGenerator::ConditionRow &row : CustomFilterRows)
+        rows.append({row.field, row.comparison + QStringLiteral("  ") + row.values});
+    drawListRows(s.p, rowsArea, rows);
+
+    const QRectF formulaArea = drawModeCard(s.p, formulaCard, QStringLiteral("公式设置筛选"),
+                                            QStringLiteral("公式不为 0 即入选"), Purple);
+    const QRectF editor(formulaArea.left(), formulaArea.top() + 8, formulaArea.width(), 64);
+    s.p.setPen(Qt::NoPen);
+    s.p.setBrush(QColor(0x1E, 0x1E, 0x1E));
+    s.p.drawRoundedRect(editor, 6, 6);
     s.p.setBrush(Qt::NoBrush);
-    s.p.setFont(font(16, true));
-    s.p.drawText(formula.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                 QStringLiteral("公式：") + CustomFilterFormula);
+    s.p.setPen(QColor(0xD4, 0xD4, 0xD4));
+    s.p.setFont(font(15, true));
+    s.p.drawText(editor.adjusted(12, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, CustomFilterFormula);
+
+    // The two modes are alternatives: a rule is either the rows or the formula.
+    const QPointF between((rowsCard.right() + formulaCard.left()) / 2, rowsCard.center().y());
+    s.p.setPen(QPen(Muted, 1.5));
+    s.p.setBrush(Qt::white);
+    s.p.drawEllipse(between, 16, 16);
+    s.p.setBrush(Qt::NoBrush);
+    s.p.setPen(SubText);
+    s.p.setFont(font(15, true));
+    s.p.drawText(QRectF(between - QPointF(16, 16), QSizeF(32, 32)), Qt::AlignCenter, QStringLiteral("或"));
     return s.finish();
 }
 
@@ -945,6 +989,11 @@ QImage draw(const QString &name)
 QStringList formulas()
 {
     return {CustomFilterFormula};
+}
+
+QList<ConditionRow> conditionRows()
+{
+    return CustomFilterRows;
 }
 
 bool write(const QString &name, const QString &path)

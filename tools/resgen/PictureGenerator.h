@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,5 +19,16 @@ bool write(const QString &name, const QString &path);
 // The formulas the pictures show, as they would be typed into the custom screener, which
 // must accept every one of them.
 QStringList formulas();
+
+// A condition row as a picture shows it, in the texts of the custom filter dialog.
+struct ConditionRow
+{
+    QString field;      // an entry of the dialog's field list
+    QString comparison; // an entry of its comparison list
+    QString values;     // the numbers as typed: "2 至 15" for a range
+};
+
+// The condition rows the pictures show; the dialog must offer each field and comparison.
+QList<ConditionRow> conditionRows();
 
 } // namespace PictureGenerator
