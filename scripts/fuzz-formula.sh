@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Fuzzes the formula evaluator with clang's libFuzzer, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, for SECONDS (default 1800) with JOBS workers (default: all cores).
+# Any report stops the run and leaves the input that caused it in build-fuzz/. The corpus starts
+# from tools/fuzz/seeds.txt, one formula a line, and grows in build-fuzz/corpus.
+#   bash scripts/fuzz-formula.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-1800}
+jobs=${JOBS:-$(nproc)}
+fuzz_dir=${FUZZ_DIR:-build-fuzz}
+
+missing=()
+for p in clang libclang-rt-dev; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo_cmd apt-get update
+    $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The engine's header comes hash-checked from the configure of the usual build.
+bash scripts/build.sh trevano_formula
+header_dir=${BUILD_DIR:-build}/_deps/exprtk/include
+
+mkdir -p "$fuzz_dir/corpus"
+# Without the check of pointers computed past a vector, which the engine refuses only after
+# computing them, as in the sanitized build (cmake/ExprTk.cmake).
+flags=(-std=c++17 -O1 -g -fPIC -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined,float-cast-overflow
+       -fno-sanitize=pointer-overflow -fno-sanitize-recover=all -I. -isystem "$header_dir"
+       $(pkg-config --cflags Qt5Core))
+if [ ! -x "$fuzz_dir/formula_fuzzer" ] \
+   || [ -n "$(find analysis/formula tools/fuzz "$header_dir" -newer "$fuzz_dir/formula_fuzzer" -type f)" ]; then
+    echo "Building $fuzz_dir/formula_fuzzer (the engine takes several minutes)"
+    clang++ "${flags[@]}" tools/fuzz/formula_fuzzer.cpp analysis/formula/FormulaEvaluator.cpp \
+        $(pkg-config --libs Qt5Core) -o "$fuzz_dir/formula_fuzzer"
+fi
+
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+n=0
+while IFS= read -r line; do
+    [ -n "$line" ] && [ "${line:0:1}" != "#" ] || continue
+    printf '%s' "$line" > "$seeds/seed-$n"
+    n=$((n + 1))
+done < tools/fuzz/seeds.txt
+
+# The evaluator's own limits bound every formula; the fuzzer only has to stay above them.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$fuzz_dir"
+./formula_fuzzer corpus "$seeds" -max_len=4100 -timeout=20 -rss_limit_mb=4096 \
+    -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" -print_final_stats=1
