@@ -11,17 +11,8 @@ seconds=${1:-1800}
 jobs=${JOBS:-$(nproc)}
 fuzz_dir=${FUZZ_DIR:-build-fuzz}
 
-missing=()
-for p in clang libclang-rt-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=""
-    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo_cmd apt-get update
-    $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# clang with its sanitizer and fuzzer runtimes.
+bash scripts/install-deps.sh clang libclang-rt-dev
 
 # The engine's header comes hash-checked from the configure of the usual build.
 bash scripts/build.sh trevano_formula
@@ -34,7 +25,8 @@ flags=(-std=c++17 -O1 -g -fPIC -fno-omit-frame-pointer -fsanitize=fuzzer,address
        -fno-sanitize=pointer-overflow -fno-sanitize-recover=all -I. -isystem "$header_dir"
        $(pkg-config --cflags Qt5Core))
 if [ ! -x "$fuzz_dir/formula_fuzzer" ] \
-   || [ -n "$(find analysis/formula tools/fuzz "$header_dir" -newer "$fuzz_dir/formula_fuzzer" -type f)" ]; then
+   || [ -n "$(find analysis/formula tools/fuzz "$header_dir" -newer "$fuzz_dir/formula_fuzzer" \
+              \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \))" ]; then
     echo "Building $fuzz_dir/formula_fuzzer (the engine takes several minutes)"
     clang++ "${flags[@]}" tools/fuzz/formula_fuzzer.cpp analysis/formula/FormulaEvaluator.cpp \
         $(pkg-config --libs Qt5Core) -o "$fuzz_dir/formula_fuzzer"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the screenshots need.
-# Safe to run again: packages already present are left as they are.
+# Installs every Debian package the build, the tests and the screenshots need, and the further
+# packages named as arguments. Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
 packages=(
@@ -18,6 +18,7 @@ packages=(
     ca-certificates tzdata procps
     # A downloaded installer's code signature is checked with these before it may start.
     osslsigncode openssl
+    "$@"
 )
 
 missing=()
