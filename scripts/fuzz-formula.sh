@@ -14,9 +14,10 @@ fuzz_dir=${FUZZ_DIR:-build-fuzz}
 # clang with its sanitizer and fuzzer runtimes.
 bash scripts/install-deps.sh clang libclang-rt-dev
 
-# The engine's header comes hash-checked from the configure of the usual build.
-bash scripts/build.sh trevano_formula
-header_dir=${BUILD_DIR:-build}/_deps/exprtk/include
+# The engine's header comes hash-checked from configuring the usual build; nothing is built there.
+build_dir=${BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja >/dev/null
+header_dir=$build_dir/_deps/exprtk/include
 
 mkdir -p "$fuzz_dir/corpus"
 # Without the check of pointers computed past a vector, which the engine refuses only after

@@ -334,32 +334,35 @@ private slots:
             for (const char *text : texts)
                 QTest::addRow("%s: %s", group, text) << QList<FilterCondition>{formula(text)} << everyItem;
         };
-        everyItemPasses("whole numbers", {"trunc(1e20) == 1e20 and frac(1e20) == 0 and roundn(1e20, 2) == 1e20",
-                                 "trunc(-V * 1e18) == -V * 1e18 and frac(V * 1e18) == 0",
-                                 "roundn(V * 1e305, 2) == V * 1e305 and roundn(-V * 1e305, 2) == -V * 1e305",
-                                 "var w[3] := {1e20, -2.5, V * 1e18}; sum(trunc(w)) == 1e20 - 2 + V * 1e18",
-                                 "var w[3] := {1e20, -2.5, V * 1e18}; sum(frac(w)) == -0.5",
-                                 "trunc(inf) == inf and trunc(-inf) == -inf and frac(inf) == 0",
-                                 "trunc(-2.5) == -2 and frac(-2.5) == -0.5 and roundn(-2.25, 1) == -2.3",
-                                 // Digits as the engine counts them: 0 to 16.
-                                 "roundn(1.5, 1e10) == 1.5 and roundn(1.5, inf) == 1.5 and roundn(1.5, -1e10) == 2",
-                                 "roundn(1.25, V * 1e10) == 1.25 and roundn(1234.5, -5) == 1235",
-                                 "shl(1, 1e10) == inf and shr(1, 1e10) == 0 and shl(V, 3) == 8 * V"});
+        everyItemPasses("whole numbers", {
+            "trunc(1e20) == 1e20 and frac(1e20) == 0 and roundn(1e20, 2) == 1e20",
+            "trunc(-V * 1e18) == -V * 1e18 and frac(V * 1e18) == 0",
+            "roundn(V * 1e305, 2) == V * 1e305 and roundn(-V * 1e305, 2) == -V * 1e305",
+            "var w[3] := {1e20, -2.5, V * 1e18}; sum(trunc(w)) == 1e20 - 2 + V * 1e18",
+            "var w[3] := {1e20, -2.5, V * 1e18}; sum(frac(w)) == -0.5",
+            "trunc(inf) == inf and trunc(-inf) == -inf and frac(inf) == 0",
+            "trunc(-2.5) == -2 and frac(-2.5) == -0.5 and roundn(-2.25, 1) == -2.3",
+            // Digits as the engine counts them: 0 to 16.
+            "roundn(1.5, 1e10) == 1.5 and roundn(1.5, inf) == 1.5 and roundn(1.5, -1e10) == 2",
+            "roundn(1.25, V * 1e10) == 1.25 and roundn(1234.5, -5) == 1235",
+            "shl(1, 1e10) == inf and shr(1, 1e10) == 0 and shl(V, 3) == 8 * V"});
         // The evaluator's functions and round at the edges of the doubles; a negative number has
         // a root of odd degree.
-        everyItemPasses("functions", {"round(0.49999999999999994) == 0 and roundn(0.49999999999999994, 0) == 0",
-                                 "round(4503599627370497) == 4503599627370497 and round(-V - 0.5) == -V - 1",
-                                 "round(2.5) == 3 and round(-2.5) == -3 and roundn(2.05, 1) == 2.1",
-                                 "roundn(1.2345678901234567, 16) == 1.2345678901234567",
-                                 "root(-8, 3) == -2 and root(-32, 5.9) == -2 and root(8, 3) == 2",
-                                 "shl(4.9e-324, 1074) == 1 and shr(1e20, 1075) == 1e20 / 2^75 / 2^1000",
-                                 "shl(0, 1e10) == 0 and shr(0, -1e10) == 0 and shr(V, -3) == 8 * V"});
+        everyItemPasses("functions", {
+            "round(0.49999999999999994) == 0 and roundn(0.49999999999999994, 0) == 0",
+            "round(4503599627370497) == 4503599627370497 and round(-V - 0.5) == -V - 1",
+            "round(2.5) == 3 and round(-2.5) == -3 and roundn(2.05, 1) == 2.1",
+            "roundn(1.2345678901234567, 16) == 1.2345678901234567",
+            "root(-8, 3) == -2 and root(-32, 5.9) == -2 and root(8, 3) == 2",
+            "shl(4.9e-324, 1074) == 1 and shr(1e20, 1075) == 1e20 / 2^75 / 2^1000",
+            "shl(0, 1e10) == 0 and shr(0, -1e10) == 0 and shr(V, -3) == 8 * V"});
         // Numbers are read as the nearest double, as the compiler reads them.
-        everyItemPasses("numbers", {"1.93 == 193 / 100 and 8.556 == 8556 / 1000 and 1.93e2 == 193",
-                                 "0.99999999999999989 < 1 and 0.99999999999999994 == 1 - 2^-53",
-                                 "4.9e-324 > 0 and 4.9e-324 / 2 == 0 and 2.2250738585072014E-308 == 2^-1022",
-                                 "1.7976931348623157e308 * 2 == inf and .5 == 1 / 2 and 5. == 5 and 15E-1 == 1.5",
-                                 "0.1000000000000000055511151231257827021181583404541015625 == 1 / 10"});
+        everyItemPasses("numbers", {
+            "1.93 == 193 / 100 and 8.556 == 8556 / 1000 and 1.93e2 == 193",
+            "0.99999999999999989 < 1 and 0.99999999999999994 == 1 - 2^-53",
+            "4.9e-324 > 0 and 4.9e-324 / 2 == 0 and 2.2250738585072014E-308 == 2^-1022",
+            "1.7976931348623157e308 * 2 == inf and .5 == 1 / 2 and 5. == 5 and 15E-1 == 1.5",
+            "0.1000000000000000055511151231257827021181583404541015625 == 1 / 10"});
         // A vector computed from a longer one and stored in a shorter one fills only the
         // elements it has; the longer one stays as it was. Once, these wrote past the end.
         const QList<QPair<const char *, int>> shorter = {
@@ -374,13 +377,14 @@ private slots:
                                                                         << everyItem;
         }
         // A declaration's initialiser that starts with a vector is such an assignment too.
-        everyItemPasses("vectors", {"var w[70] := [1]; var u[10] := w * 2; sum(u) == 20 and sum(w) == 70",
-                                 "var w[70] := [1]; var u[10] := w + w; sum(u) == 20 and sum(w) == 70",
-                                 "var w[70] := [1]; var u[10] := w > 0; sum(u) == 10 and sum(w) == 70",
-                                 "var w[70] := [1]; var u[10]; sum(u := w + 1) == 20",
-                                 "var w[10000] := [1]; var u[1] := w + V; u[0] == V + 1",
-                                 // A longer vector takes as many as the shorter one has.
-                                 "var w[3] := {1, 2, 3}; var u[5] := [7]; u := w * 2; sum(u) == 26"});
+        everyItemPasses("vectors", {
+            "var w[70] := [1]; var u[10] := w * 2; sum(u) == 20 and sum(w) == 70",
+            "var w[70] := [1]; var u[10] := w + w; sum(u) == 20 and sum(w) == 70",
+            "var w[70] := [1]; var u[10] := w > 0; sum(u) == 10 and sum(w) == 70",
+            "var w[70] := [1]; var u[10]; sum(u := w + 1) == 20",
+            "var w[10000] := [1]; var u[1] := w + V; u[0] == V + 1",
+            // A longer vector takes as many as the shorter one has.
+            "var w[3] := {1, 2, 3}; var u[5] := [7]; u := w * 2; sum(u) == 26"});
         // A NaN stays NaN, and equals nothing.
         for (const char *text : {"trunc(0/0) == trunc(0/0)", "frac(0/0) == frac(0/0)",
                                  "roundn(1.5, 0/0) == roundn(1.5, 0/0)", "roundn(0/0, 2) == roundn(0/0, 2)",
