@@ -180,7 +180,121 @@ inline bool vector_interface<double>::side_effect() const
     return true;
 }
 
+// How many elements of a vector value to take in this evaluation: at most `room`, and no more
+// than the value has now. A conditional computes into storage as long as its longer branch but
+// fills only the chosen branch's length of it; the rest holds zeros or an earlier evaluation's
+// values.
+inline std::size_t elementsToTake(const expression_node<double> *value, std::size_t room)
+{
+    if (const auto *vector = dynamic_cast<const vector_interface<double> *>(value))
+        return std::min(room, vector->size());
+    return room;
+}
+
+// A vector assignment sets as many elements as its value has in this evaluation; the rest of the
+// variable keeps its values. The engine took the length of the value's storage instead:
+// "u := (C > 0 ? w : u)" with a shorter w gave u zeros past w's end.
+template <>
+inline double assignment_vecvec_node<double>::value() const
+{
+    branch(1)->value();
+    if (src_is_ivec_)
+        return vec0_node_ptr_->value();
+    std::copy_n(vec1_node_ptr_->vds().data(), elementsToTake(branch(1), size()), vec0_node_ptr_->vds().data());
+    return vec0_node_ptr_->value();
+}
+
+// And so does a compound one ("u += (C > 0 ? w : u)"), which added stale values to the rest.
+template <typename Operation>
+double assignCompound(vector_node<double> *target, const vector_node<double> *source, std::size_t count)
+{
+    double *const elements = target->vds().data();
+    const double *const values = source->vds().data();
+    for (std::size_t i = 0; i < count; ++i)
+        elements[i] = Operation::process(elements[i], values[i]);
+    return target->value();
+}
+
+#define TREVANO_COMPOUND_VECTOR_ASSIGNMENT(Operation)                                               \
+    template <>                                                                                     \
+    inline double assignment_vecvec_op_node<double, Operation<double>>::value() const               \
+    {                                                                                               \
+        branch(0)->value();                                                                         \
+        branch(1)->value();                                                                         \
+        return assignCompound<Operation<double>>(vec0_node_ptr_, vec1_node_ptr_,                    \
+                                                 elementsToTake(branch(1), size()));                \
+    }
+TREVANO_COMPOUND_VECTOR_ASSIGNMENT(add_op)
+TREVANO_COMPOUND_VECTOR_ASSIGNMENT(sub_op)
+TREVANO_COMPOUND_VECTOR_ASSIGNMENT(mul_op)
+TREVANO_COMPOUND_VECTOR_ASSIGNMENT(div_op)
+TREVANO_COMPOUND_VECTOR_ASSIGNMENT(mod_op)
+#undef TREVANO_COMPOUND_VECTOR_ASSIGNMENT
+
 } // namespace exprtk::details
+
+namespace exprtk {
+
+// The engine's multi-switch ("[*] { case c : e; ... }") as it parses it, but for one thing: a case
+// refused after its condition (no ':', a body that does not parse, no ';' after it) lost the
+// condition and body it had made, so every retry of such a formula kept memory for good. Here
+// each part belongs to the list of parts from the moment it exists, and the list frees them all
+// when the statement is refused.
+template <>
+inline auto parser<double>::parse_multi_switch_statement() -> expression_node_ptr
+{
+    const auto refuse = [this](const char *diagnostic) {
+        set_error(make_error(parser_error::e_syntax, current_token(), diagnostic, "FormulaEvaluator"));
+        return error_node();
+    };
+    if (!details::imatch(current_token().value, "[*]"))
+        return refuse("ERR098 - Expected token '[*]'");
+
+    std::vector<expression_node_ptr> parts;
+    scoped_vec_delete<expression_node_t> partsDelete(*this, parts);
+    next_token();
+    if (!token_is(token_t::e_lcrlbracket))
+        return refuse("ERR099 - Expected '{' for call to [*] statement");
+
+    for (;;) {
+        if (!details::imatch("case", current_token().value))
+            return refuse("ERR100 - Expected a 'case' statement for multi-switch");
+        next_token();
+
+        expression_node_ptr condition = parse_expression();
+        if (!condition)
+            return error_node();
+        parts.push_back(condition);
+        if (!token_is(token_t::e_colon))
+            return refuse("ERR101 - Expected ':' for case of [*] statement");
+
+        expression_node_ptr consequent = token_is(token_t::e_lcrlbracket, prsrhlpr_t::e_hold)
+                                             ? parse_multi_sequence("multi-switch-consequent")
+                                             : parse_expression();
+        if (!consequent)
+            return error_node();
+        parts.push_back(consequent);
+        if (!token_is(token_t::e_eof))
+            return refuse("ERR102 - Expected ';' at end of case for [*] statement");
+
+        // A case that can never hold is left out, as the engine does.
+        if (details::is_constant_node(condition) && details::is_false(condition)) {
+            parts.resize(parts.size() - 2);
+            details::free_node(node_allocator_, condition);
+            details::free_node(node_allocator_, consequent);
+        }
+        if (token_is(token_t::e_rcrlbracket, prsrhlpr_t::e_hold))
+            break;
+    }
+    if (!token_is(token_t::e_rcrlbracket))
+        return refuse("ERR103 - Expected '}' at end of [*] statement");
+
+    const expression_node_ptr result = expression_generator_.multi_switch_statement(parts);
+    partsDelete.delete_ptr = !result;
+    return result;
+}
+
+} // namespace exprtk
 
 namespace {
 

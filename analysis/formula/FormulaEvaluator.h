@@ -17,8 +17,10 @@
 // maxLoopIterations times; and compiling and evaluating all formulas of one evaluator
 // together may take at most the time budget (checked during loops and after each
 // evaluation). An index outside a formula's own vector is refused instead of reading
-// foreign memory, and a vector stored in a shorter one fills only the elements that one has.
-// A formula that trips a guard stops, and compile() or evaluate() says which.
+// foreign memory, a vector stored in a shorter one fills only the elements that one has, and
+// one stored in a longer one sets only the elements it has in that evaluation.
+// A formula that trips a guard stops, and compile() or evaluate() says which; a refused one
+// keeps no memory.
 //
 // Numbers in a formula are read as the nearest double, independent of the system's locale.
 class FormulaEvaluator

@@ -1,7 +1,9 @@
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestMain.h"
 
 #include "analysis/CustomFilterAnalyzer.h"
 #include "analysis/NumericTableWidgetItem.h"
+#include "analysis/formula/FormulaEvaluator.h"
 #include "data/GoodsNameResolver.h"
 
 #include <QHeaderView>
@@ -385,6 +387,19 @@ private slots:
             "var w[10000] := [1]; var u[1] := w + V; u[0] == V + 1",
             // A longer vector takes as many as the shorter one has.
             "var w[3] := {1, 2, 3}; var u[5] := [7]; u := w * 2; sum(u) == 26"});
+        // A conditional that picks its shorter branch sets only that branch's elements; the
+        // rest of the variable keeps its values, also those of an earlier pass of a loop.
+        everyItemPasses("vectors", {
+            "var w[3] := {1, 2, 3}; var u[10] := [1]; u := (V > 0 ? w : u); sum(u) == 13",
+            "var w[70] := [1]; var u[10] := [1]; w := (V < 0 ? w : u); sum(w) == 70",
+            "var w[3] := {1, 2, 3}; var u[10]; var k := 0; for (var i := 0; i < 2; i += 1) "
+            "{ u := 1; u := (i > 0 ? w : u * 5); k += sum(u); }; k == 50 + 13",
+            "var w[3] := {1, 2, 3}; var u[10] := [1]; u := (V > 0 ? w * 2 : u); sum(u) == 19",
+            "var w[70] := [2]; var u[10] := [1]; u := (V > 0 ? w : u); sum(u) == 20 and sum(w) == 140",
+            "var w[3] := {1, 2, 3}; var u[10]; var k := 0; for (var i := 0; i < 2; i += 1) "
+            "{ u := 1; u += (i > 0 ? w : u * 5); k += sum(u); }; k == 60 + 16",
+            "var w[3] := {1, 2, 3}; var u[10]; var k := 0; for (var i := 0; i < 2; i += 1) "
+            "{ u := 2; u *= (i > 0 ? w : u); k += sum(u); }; k == 40 + 12 + 14"});
         // A NaN stays NaN, and equals nothing.
         for (const char *text : {"trunc(0/0) == trunc(0/0)", "frac(0/0) == frac(0/0)",
                                  "roundn(1.5, 0/0) == roundn(1.5, 0/0)", "roundn(0/0, 2) == roundn(0/0, 2)",
@@ -595,6 +610,53 @@ private slots:
         QVERIFY(!result.completed);
         QCOMPARE(result.error, error.arg(text));
 #endif
+    }
+
+    // A refused formula keeps no memory: a user who retries it over and over does not make the
+    // program grow. The case of a multi-switch once kept what it had parsed when it was refused.
+    void refusedFormulaKeepsNoMemory_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString sums;
+        for (int i = 1; i <= 40; ++i)
+            sums += QStringLiteral("%1w*%2").arg(i > 1 ? "+" : "").arg(i);
+        for (const QString &text : {
+                 QStringLiteral("[*]{case C > O:}"),
+                 QStringLiteral("[*]{case C > O}"),
+                 QStringLiteral("[*]{case C > O: C }"),
+                 QStringLiteral("[*]{case C > O: C; case V > 0:}"),
+                 QStringLiteral("[*]{case C > O: { C; V }}"),
+                 QStringLiteral("var w[2000] := [1]; [*]{case sum(%1) > 0 :}").arg(sums),
+                 QStringLiteral("switch { case C > O: }"),
+                 QStringLiteral("C > AND"),
+                 QStringLiteral("PRICE > 0"),
+                 QStringLiteral("const var x; C > 0"),
+                 QStringLiteral("var w[10001]; w[0] + C > 0"),
+                 QStringLiteral("for (var i := 0; i < 3; i += 1) { C > "),
+             }) {
+            QTest::newRow(qPrintable(text.left(60))) << text;
+        }
+    }
+
+    void refusedFormulaKeepsNoMemory()
+    {
+        QFETCH(QString, text);
+        double o = 1.0, c = 2.0, v = 3.0;
+        const auto attempt = [&](int times) {
+            FormulaEvaluator evaluator;
+            evaluator.addVariable(QStringLiteral("O"), &o);
+            evaluator.addVariable(QStringLiteral("C"), &c);
+            evaluator.addVariable(QStringLiteral("V"), &v);
+            for (int i = 0; i < times; ++i) {
+                if (evaluator.compile(text) != -1)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(attempt(1)); // the engine's tables made once for the process
+        const qint64 before = AllocationCounter::liveBlocks();
+        QVERIFY(attempt(3));
+        QCOMPARE(AllocationCounter::liveBlocks() - before, qint64(0));
     }
 
     void rows_data()
