@@ -629,25 +629,69 @@ QImage coreAccumulation()
     return s.finish();
 }
 
+// The interval screener's picture: a few days before the observation window, the window
+// itself, which ends on the analysis day, and two days after it.
+constexpr int AnomalyWindowFirst = 4;
+constexpr int AnomalyWindowLast = 17;
+constexpr int AnomalyBarCount = 20;
+constexpr double AnomalyMultiple = 2.0;
+
+// Quiet days with two busy ones: one busy day alone would hide that every day of the window
+// is judged, not only the last.
+QVector<Bar> anomalySeries()
+{
+    QVector<Bar> bars = sideways(37, AnomalyBarCount);
+    bars[AnomalyWindowFirst + 4].volume = 330;
+    bars[AnomalyWindowFirst + 10].volume = 285;
+    // Whole numbers, as the screener counts trades.
+    for (Bar &bar : bars)
+        bar.volume = std::round(bar.volume);
+    return bars;
+}
+
+// The days the screener lists: measured against the mean of the whole window, their own
+// volume included.
+QList<int> anomalyDays(const QVector<Bar> &bars)
+{
+    const double mean = averageVolume(bars, AnomalyWindowFirst, AnomalyWindowLast);
+    QList<int> days;
+    for (int i = AnomalyWindowFirst; i <= AnomalyWindowLast; ++i) {
+        if (bars.at(i).volume / mean >= AnomalyMultiple)
+            days.append(i);
+    }
+    return days;
+}
+
 QImage coreVolumeAnomaly()
 {
     HelpSheet s(QStringLiteral("区间成交量倍增"),
-                QStringLiteral("近期区间的平均成交量相对之前的区间成倍增加。"));
-    QVector<Bar> bars = sideways(37, 22);
-    for (int i = 14; i < bars.size(); ++i)
-        bars[i].volume *= 2.4;
-    Chart c(bars, HelpSheet::plot().adjusted(0, 30, 0, 0), 0.999);
-    c.volume = HelpSheet::plot().adjusted(0, 30, 0, 0);
-    drawVolume(s.p, c, [&](int i) { return i >= 14 ? Up : Accent; });
-    const double before = volumeY(c, averageVolume(bars, 0, 13));
-    const double after = volumeY(c, averageVolume(bars, 14, 21));
-    drawDashedLevel(s.p, c.volume.left(), c.x(13) + c.slot() / 2, before, Accent);
-    drawDashedLevel(s.p, c.x(14) - c.slot() / 2, c.volume.right(), after, Up);
-    drawBracket(s.p, c.volume.left(), c.x(13) + c.slot() / 2, c.volume.top() - 12,
-                QStringLiteral("之前区间"), Accent);
-    drawBracket(s.p, c.x(14) - c.slot() / 2, c.volume.right(), c.volume.top() - 12,
-                QStringLiteral("近期区间"), Up);
-    drawArrow(s.p, QPointF(c.x(13) + c.slot() / 2, before), QPointF(c.x(13) + c.slot() / 2, after), Up);
+                QStringLiteral("区间内每一天都与区间日均成交量相比，达到倍数的日子都列为异动日。"));
+    const QVector<Bar> bars = anomalySeries();
+    const QList<int> marked = anomalyDays(bars);
+    const QRectF area = HelpSheet::plot().adjusted(0, 22, 0, 0);
+    Chart c(bars, area, 0.999);
+    // Room above the bars for the window's bracket below the analysis date's label.
+    c.volume = area.adjusted(0, 26, 0, 0);
+    const auto inWindow = [](int i) { return i >= AnomalyWindowFirst && i <= AnomalyWindowLast; };
+    drawVolume(s.p, c, [&](int i) { return marked.contains(i) ? Up : faded(Muted, !inWindow(i)); });
+
+    const double left = c.x(AnomalyWindowFirst) - c.slot() / 2;
+    const double right = c.x(AnomalyWindowLast) + c.slot() / 2;
+    const double mean = averageVolume(bars, AnomalyWindowFirst, AnomalyWindowLast);
+    const double meanY = volumeY(c, mean);
+    const double thresholdY = volumeY(c, mean * AnomalyMultiple);
+    drawDashedLevel(s.p, left, right, meanY, Accent);
+    drawDashedLevel(s.p, left, right, thresholdY, Up);
+    drawLabel(s.p, QPointF(left - 4, meanY), QStringLiteral("区间日均量"), Accent,
+              Qt::AlignRight | Qt::AlignVCenter);
+    drawLabel(s.p, QPointF(left - 4, thresholdY), QStringLiteral("2 倍日均量"), Up,
+              Qt::AlignRight | Qt::AlignVCenter);
+    for (int i : marked) {
+        drawLabel(s.p, QPointF(c.x(i), c.volumeTop(i) - 4), QStringLiteral("异动日"), Up,
+                  Qt::AlignHCenter | Qt::AlignBottom, 13);
+    }
+    drawBracket(s.p, left, right, c.volume.top() - 14, QStringLiteral("观察区间"), Accent);
+    drawAnalysisDate(s.p, c, AnomalyWindowLast);
     return s.finish();
 }
 
@@ -994,6 +1038,18 @@ QStringList formulas()
 QList<ConditionRow> conditionRows()
 {
     return CustomFilterRows;
+}
+
+AnomalyWindow anomalyWindow()
+{
+    const QVector<Bar> bars = anomalySeries();
+    AnomalyWindow window;
+    window.multiple = AnomalyMultiple;
+    for (int i = AnomalyWindowFirst; i <= AnomalyWindowLast; ++i)
+        window.volumes.append(int(bars.at(i).volume));
+    for (int day : anomalyDays(bars))
+        window.marked.append(day - AnomalyWindowFirst);
+    return window;
 }
 
 bool write(const QString &name, const QString &path)
