@@ -345,7 +345,7 @@ QImage advantageDays()
 QImage coreAdvantage()
 {
     HelpSheet s(QStringLiteral("连续红K分析"),
-                QStringLiteral("找出截至分析日连续收涨的饰品，按连涨天数与涨幅排序。"));
+                QStringLiteral("找出截至分析日连续收涨的饰品，按这段时间的涨幅排序。"));
     const QVector<Bar> bars = withRisingTail(11, 26, 5);
     Chart c(bars, HelpSheet::plot().adjusted(0, 30, 0, 0));
     s.p.fillRect(QRectF(c.x(21) - c.slot() / 2, c.price.top(), c.slot() * 5, c.price.height()),
