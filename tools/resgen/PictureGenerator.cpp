@@ -449,24 +449,50 @@ QImage midVolume()
     return s.finish();
 }
 
-// Highest high and lowest low of a window, marked on the price pane.
-void drawRange(QPainter &p, const Chart &c, int from, int to, const QString &text)
+// The highest and the lowest price of a stretch of bars.
+struct PriceSpan
 {
-    double high = c.bars.at(from).high, low = c.bars.at(from).low;
+    double high, low;
+};
+
+PriceSpan wickSpan(const QVector<Bar> &bars, int from, int to)
+{
+    PriceSpan span{bars.at(from).high, bars.at(from).low};
     for (int i = from; i <= to; ++i) {
-        high = std::max(high, c.bars.at(i).high);
-        low = std::min(low, c.bars.at(i).low);
+        span.high = std::max(span.high, bars.at(i).high);
+        span.low = std::min(span.low, bars.at(i).low);
     }
+    return span;
+}
+
+// The box of the accumulation screener: it measures the bodies, so a long wick does not
+// widen it.
+PriceSpan bodySpan(const QVector<Bar> &bars, int from, int to)
+{
+    PriceSpan span{std::max(bars.at(from).open, bars.at(from).close),
+                   std::min(bars.at(from).open, bars.at(from).close)};
+    for (int i = from; i <= to; ++i) {
+        span.high = std::max({span.high, bars.at(i).open, bars.at(i).close});
+        span.low = std::min({span.low, bars.at(i).open, bars.at(i).close});
+    }
+    return span;
+}
+
+// A span of a window marked on the price pane.
+void drawRange(QPainter &p, const Chart &c, int from, int to, const PriceSpan &span,
+               const QString &text)
+{
     const double left = c.x(from) - c.slot() / 2, right = c.x(to) + c.slot() / 2;
+    const double top = c.y(span.high), bottom = c.y(span.low);
     p.setPen(QPen(Accent, 1.5, Qt::DashLine));
     p.setBrush(QColor(0, 0x66, 0xCC, 20));
-    p.drawRect(QRectF(QPointF(left, c.y(high)), QPointF(right, c.y(low))));
+    p.drawRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
     p.setBrush(Qt::NoBrush);
     const double arrowX = right + 14;
-    drawArrow(p, QPointF(arrowX, (c.y(high) + c.y(low)) / 2), QPointF(arrowX, c.y(high)), Accent);
-    drawArrow(p, QPointF(arrowX, (c.y(high) + c.y(low)) / 2), QPointF(arrowX, c.y(low)), Accent);
+    drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, top), Accent);
+    drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, bottom), Accent);
     if (!text.isEmpty())
-        drawLabel(p, QPointF(arrowX + 8, (c.y(high) + c.y(low)) / 2), text, Accent);
+        drawLabel(p, QPointF(arrowX + 8, (top + bottom) / 2), text, Accent);
 }
 
 QImage windowAmplitude()
@@ -476,7 +502,7 @@ QImage windowAmplitude()
     const QVector<Bar> bars = sideways(19, 22);
     Chart c(bars, QRectF(40, 84, 420, 246), 0.0001);
     drawCandles(s.p, c);
-    drawRange(s.p, c, 13, 21, QStringLiteral("价格振幅"));
+    drawRange(s.p, c, 13, 21, wickSpan(bars, 13, 21), QStringLiteral("价格振幅"));
     return s.finish();
 }
 
@@ -488,7 +514,7 @@ QImage boxAmplitude()
     bars += Series(29).make(12, bars.last().close, 0.0, 0.04, 100);
     Chart c(bars, QRectF(40, 84, 420, 246), 0.0001);
     drawCandles(s.p, c);
-    drawRange(s.p, c, 10, 21, QStringLiteral("区间涨跌幅 ≤ 上限"));
+    drawRange(s.p, c, 10, 21, bodySpan(bars, 10, 21), QStringLiteral("区间涨跌幅 ≤ 上限"));
     return s.finish();
 }
 
@@ -625,7 +651,7 @@ QImage coreAccumulation()
     drawVolume(s.p, c, [&](int i) { return i == bars.size() - 1 ? Up : Muted; });
     drawLabel(s.p, QPointF(c.x(21) - c.slot(), c.volumeTop(21) + 10), QStringLiteral("当日倍增"),
               Up, Qt::AlignRight | Qt::AlignTop);
-    drawRange(s.p, c, 14, 20, QString());
+    drawRange(s.p, c, 14, 20, bodySpan(bars, 14, 20), QString());
     return s.finish();
 }
 
