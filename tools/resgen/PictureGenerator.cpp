@@ -432,17 +432,28 @@ QImage volumeMultiple()
     return s.finish();
 }
 
+// The volume of the middle day, the upper of the two for an even count, as the accumulation
+// screener takes it: a single busy day cannot lift it.
+double medianVolume(const QVector<Bar> &bars, int from, int to)
+{
+    QVector<double> volumes;
+    for (int i = from; i <= to; ++i)
+        volumes.append(bars.at(i).volume);
+    std::sort(volumes.begin(), volumes.end());
+    return volumes.at(volumes.size() / 2);
+}
+
 QImage midVolume()
 {
     HelpSheet s(QStringLiteral("区间平均成交量"),
-                QStringLiteral("回顾区间内成交量的一般水平，低于下限说明交易不活跃。"));
+                QStringLiteral("回顾区间内每日成交量的中位数，低于下限说明交易不活跃。"));
     const QVector<Bar> bars = sideways(17, 18);
     Chart c(bars, HelpSheet::plot().adjusted(0, 40, 0, 0), 0.999);
     c.volume = HelpSheet::plot().adjusted(0, 40, 0, 0);
     drawVolume(s.p, c, [&](int i) { return i >= 10 ? Accent : Muted; });
-    const double avgY = volumeY(c, averageVolume(bars, 10, 17));
-    drawDashedLevel(s.p, c.x(10) - c.slot() / 2, c.volume.right(), avgY, Up);
-    drawLabel(s.p, QPointF(c.x(10) - c.slot() / 2 - 4, avgY), QStringLiteral("区间水平"), Up,
+    const double medianY = volumeY(c, medianVolume(bars, 10, 17));
+    drawDashedLevel(s.p, c.x(10) - c.slot() / 2, c.volume.right(), medianY, Up);
+    drawLabel(s.p, QPointF(c.x(10) - c.slot() / 2 - 4, medianY), QStringLiteral("成交量中位数"), Up,
               Qt::AlignRight | Qt::AlignVCenter);
     drawBracket(s.p, c.x(10) - c.slot() / 2, c.x(17) + c.slot() / 2, c.volume.top() - 10,
                 QStringLiteral("回顾区间"), Accent);
