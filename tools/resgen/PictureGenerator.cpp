@@ -369,12 +369,16 @@ void drawAnalysisDate(QPainter &p, const Chart &c, int index)
 QImage accumulateDays()
 {
     HelpSheet s(QStringLiteral("分析天数（历史回顾天数）"),
-                QStringLiteral("以分析日期为终点，向前取若干天作为比较的区间。"));
+                QStringLiteral("吸筹信号分析取分析日之前的若干天作箱体；区间成交量倍增的区间含分析日。"));
     const QVector<Bar> bars = sideways(5, 24);
     Chart c(bars, HelpSheet::plot().adjusted(0, 34, 0, 0));
     drawCandles(s.p, c, 21);
-    drawVolume(s.p, c, [&](int i) { return faded(i >= 14 && i <= 20 ? Accent : Muted, i > 20); });
-    drawBracket(s.p, c.x(14) - c.slot() / 2, c.x(20) + c.slot() / 2, c.volume.top() - 4,
+    // The accumulation screener's box ends the day before the analysis day, whose volume it
+    // holds against the box.
+    drawVolume(s.p, c, [&](int i) {
+        return faded(i == 20 ? Up : i >= 13 && i <= 19 ? Accent : Muted, i > 20);
+    });
+    drawBracket(s.p, c.x(13) - c.slot() / 2, c.x(19) + c.slot() / 2, c.volume.top() - 4,
                 QStringLiteral("回顾 7 天"), Accent);
     drawAnalysisDate(s.p, c, 20);
     return s.finish();
