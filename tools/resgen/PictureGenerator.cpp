@@ -818,17 +818,18 @@ QImage aiDiagnosis()
     s.p.setPen(QColor(0xF0, 0xB9, 0x0B));
     s.p.setFont(font(16, true));
     s.p.drawText(QRectF(card.left() + 20, card.top() + 18, 84, 32), Qt::AlignCenter, QStringLiteral("观望"));
+    // The three tags of the diagnosis window, in its own words.
     const QList<QPair<QString, QColor>> signals_ = {
-        {QStringLiteral("价格速度"), Up}, {QStringLiteral("趋势拐点"), Up},
-        {QStringLiteral("社区热度"), QColor(0x2E, 0x7C, 0xFF)}};
+        {QStringLiteral("价格波动速度"), Up}, {QStringLiteral("支撑与阻力位"), Up},
+        {QStringLiteral("社区舆情情绪"), QColor(0x2E, 0x7C, 0xFF)}};
     for (int i = 0; i < signals_.size(); ++i) {
         const double top = card.top() + 70 + i * 44;
         s.p.fillRect(QRectF(card.left() + 20, top, 4, 30), signals_.at(i).second);
         s.p.setPen(signals_.at(i).second);
         s.p.setFont(font(15, true));
-        s.p.drawText(QRectF(card.left() + 34, top, 90, 30), Qt::AlignLeft | Qt::AlignVCenter,
+        s.p.drawText(QRectF(card.left() + 34, top, 110, 30), Qt::AlignLeft | Qt::AlignVCenter,
                      signals_.at(i).first);
-        s.p.fillRect(QRectF(card.left() + 130, top + 11, 300 - i * 70, 8), QColor(0xE4, 0xE7, 0xED));
+        s.p.fillRect(QRectF(card.left() + 150, top + 11, 300 - i * 70, 8), QColor(0xE4, 0xE7, 0xED));
     }
     s.p.setPen(Purple);
     s.p.setFont(font(18, true));
