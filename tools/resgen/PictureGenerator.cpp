@@ -421,7 +421,7 @@ double volumeY(const Chart &c, double volume)
 QImage volumeMultiple()
 {
     HelpSheet s(QStringLiteral("最小成交量倍数"),
-                QStringLiteral("分析日成交量 ÷ 之前若干天的平均成交量，不低于设定倍数。"));
+                QStringLiteral("吸筹信号分析：分析日成交量 ÷ 之前若干天的平均成交量，不低于设定倍数。"));
     const QVector<Bar> bars = withVolumeSpike(13, 16, 2.8);
     Chart c(bars, HelpSheet::plot().adjusted(0, 10, 0, 0), 0.999);
     c.volume = HelpSheet::plot().adjusted(0, 10, 0, 0);
