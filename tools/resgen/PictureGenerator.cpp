@@ -345,7 +345,7 @@ QImage advantageDays()
 QImage coreAdvantage()
 {
     HelpSheet s(QStringLiteral("连续红K分析"),
-                QStringLiteral("找出截至分析日连续收涨的饰品，按连涨天数与涨幅排序。"));
+                QStringLiteral("找出截至分析日连续收涨的饰品，按这段时间的涨幅排序。"));
     const QVector<Bar> bars = withRisingTail(11, 26, 5);
     Chart c(bars, HelpSheet::plot().adjusted(0, 30, 0, 0));
     s.p.fillRect(QRectF(c.x(21) - c.slot() / 2, c.price.top(), c.slot() * 5, c.price.height()),
@@ -369,12 +369,16 @@ void drawAnalysisDate(QPainter &p, const Chart &c, int index)
 QImage accumulateDays()
 {
     HelpSheet s(QStringLiteral("分析天数（历史回顾天数）"),
-                QStringLiteral("以分析日期为终点，向前取若干天作为比较的区间。"));
+                QStringLiteral("吸筹信号分析取分析日之前的若干天作箱体；区间成交量倍增的区间含分析日。"));
     const QVector<Bar> bars = sideways(5, 24);
     Chart c(bars, HelpSheet::plot().adjusted(0, 34, 0, 0));
     drawCandles(s.p, c, 21);
-    drawVolume(s.p, c, [&](int i) { return faded(i >= 14 && i <= 20 ? Accent : Muted, i > 20); });
-    drawBracket(s.p, c.x(14) - c.slot() / 2, c.x(20) + c.slot() / 2, c.volume.top() - 4,
+    // The accumulation screener's box ends the day before the analysis day, whose volume it
+    // holds against the box.
+    drawVolume(s.p, c, [&](int i) {
+        return faded(i == 20 ? Up : i >= 13 && i <= 19 ? Accent : Muted, i > 20);
+    });
+    drawBracket(s.p, c.x(13) - c.slot() / 2, c.x(19) + c.slot() / 2, c.volume.top() - 4,
                 QStringLiteral("回顾 7 天"), Accent);
     drawAnalysisDate(s.p, c, 20);
     return s.finish();
@@ -417,7 +421,7 @@ double volumeY(const Chart &c, double volume)
 QImage volumeMultiple()
 {
     HelpSheet s(QStringLiteral("最小成交量倍数"),
-                QStringLiteral("分析日成交量 ÷ 之前若干天的平均成交量，不低于设定倍数。"));
+                QStringLiteral("吸筹信号分析：分析日成交量 ÷ 之前若干天的平均成交量，不低于设定倍数。"));
     const QVector<Bar> bars = withVolumeSpike(13, 16, 2.8);
     Chart c(bars, HelpSheet::plot().adjusted(0, 10, 0, 0), 0.999);
     c.volume = HelpSheet::plot().adjusted(0, 10, 0, 0);
@@ -432,41 +436,78 @@ QImage volumeMultiple()
     return s.finish();
 }
 
+// The volume of the middle day, the upper of the two for an even count, as the accumulation
+// screener takes it: a single busy day cannot lift it.
+double medianVolume(const QVector<Bar> &bars, int from, int to)
+{
+    QVector<double> volumes;
+    for (int i = from; i <= to; ++i)
+        volumes.append(bars.at(i).volume);
+    std::sort(volumes.begin(), volumes.end());
+    return volumes.at(volumes.size() / 2);
+}
+
 QImage midVolume()
 {
     HelpSheet s(QStringLiteral("区间平均成交量"),
-                QStringLiteral("回顾区间内成交量的一般水平，低于下限说明交易不活跃。"));
+                QStringLiteral("回顾区间内每日成交量的中位数，低于下限说明交易不活跃。"));
     const QVector<Bar> bars = sideways(17, 18);
     Chart c(bars, HelpSheet::plot().adjusted(0, 40, 0, 0), 0.999);
     c.volume = HelpSheet::plot().adjusted(0, 40, 0, 0);
     drawVolume(s.p, c, [&](int i) { return i >= 10 ? Accent : Muted; });
-    const double avgY = volumeY(c, averageVolume(bars, 10, 17));
-    drawDashedLevel(s.p, c.x(10) - c.slot() / 2, c.volume.right(), avgY, Up);
-    drawLabel(s.p, QPointF(c.x(10) - c.slot() / 2 - 4, avgY), QStringLiteral("区间水平"), Up,
+    const double medianY = volumeY(c, medianVolume(bars, 10, 17));
+    drawDashedLevel(s.p, c.x(10) - c.slot() / 2, c.volume.right(), medianY, Up);
+    drawLabel(s.p, QPointF(c.x(10) - c.slot() / 2 - 4, medianY), QStringLiteral("成交量中位数"), Up,
               Qt::AlignRight | Qt::AlignVCenter);
     drawBracket(s.p, c.x(10) - c.slot() / 2, c.x(17) + c.slot() / 2, c.volume.top() - 10,
                 QStringLiteral("回顾区间"), Accent);
     return s.finish();
 }
 
-// Highest high and lowest low of a window, marked on the price pane.
-void drawRange(QPainter &p, const Chart &c, int from, int to, const QString &text)
+// The highest and the lowest price of a stretch of bars.
+struct PriceSpan
 {
-    double high = c.bars.at(from).high, low = c.bars.at(from).low;
+    double high, low;
+};
+
+PriceSpan wickSpan(const QVector<Bar> &bars, int from, int to)
+{
+    PriceSpan span{bars.at(from).high, bars.at(from).low};
     for (int i = from; i <= to; ++i) {
-        high = std::max(high, c.bars.at(i).high);
-        low = std::min(low, c.bars.at(i).low);
+        span.high = std::max(span.high, bars.at(i).high);
+        span.low = std::min(span.low, bars.at(i).low);
     }
+    return span;
+}
+
+// The box of the accumulation screener: it measures the bodies, so a long wick does not
+// widen it.
+PriceSpan bodySpan(const QVector<Bar> &bars, int from, int to)
+{
+    PriceSpan span{std::max(bars.at(from).open, bars.at(from).close),
+                   std::min(bars.at(from).open, bars.at(from).close)};
+    for (int i = from; i <= to; ++i) {
+        span.high = std::max({span.high, bars.at(i).open, bars.at(i).close});
+        span.low = std::min({span.low, bars.at(i).open, bars.at(i).close});
+    }
+    return span;
+}
+
+// A span of a window marked on the price pane.
+void drawRange(QPainter &p, const Chart &c, int from, int to, const PriceSpan &span,
+               const QString &text)
+{
     const double left = c.x(from) - c.slot() / 2, right = c.x(to) + c.slot() / 2;
+    const double top = c.y(span.high), bottom = c.y(span.low);
     p.setPen(QPen(Accent, 1.5, Qt::DashLine));
     p.setBrush(QColor(0, 0x66, 0xCC, 20));
-    p.drawRect(QRectF(QPointF(left, c.y(high)), QPointF(right, c.y(low))));
+    p.drawRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
     p.setBrush(Qt::NoBrush);
     const double arrowX = right + 14;
-    drawArrow(p, QPointF(arrowX, (c.y(high) + c.y(low)) / 2), QPointF(arrowX, c.y(high)), Accent);
-    drawArrow(p, QPointF(arrowX, (c.y(high) + c.y(low)) / 2), QPointF(arrowX, c.y(low)), Accent);
+    drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, top), Accent);
+    drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, bottom), Accent);
     if (!text.isEmpty())
-        drawLabel(p, QPointF(arrowX + 8, (c.y(high) + c.y(low)) / 2), text, Accent);
+        drawLabel(p, QPointF(arrowX + 8, (top + bottom) / 2), text, Accent);
 }
 
 QImage windowAmplitude()
@@ -476,7 +517,7 @@ QImage windowAmplitude()
     const QVector<Bar> bars = sideways(19, 22);
     Chart c(bars, QRectF(40, 84, 420, 246), 0.0001);
     drawCandles(s.p, c);
-    drawRange(s.p, c, 13, 21, QStringLiteral("价格振幅"));
+    drawRange(s.p, c, 13, 21, wickSpan(bars, 13, 21), QStringLiteral("价格振幅"));
     return s.finish();
 }
 
@@ -488,7 +529,7 @@ QImage boxAmplitude()
     bars += Series(29).make(12, bars.last().close, 0.0, 0.04, 100);
     Chart c(bars, QRectF(40, 84, 420, 246), 0.0001);
     drawCandles(s.p, c);
-    drawRange(s.p, c, 10, 21, QStringLiteral("区间涨跌幅 ≤ 上限"));
+    drawRange(s.p, c, 10, 21, bodySpan(bars, 10, 21), QStringLiteral("区间涨跌幅 ≤ 上限"));
     return s.finish();
 }
 
@@ -625,29 +666,73 @@ QImage coreAccumulation()
     drawVolume(s.p, c, [&](int i) { return i == bars.size() - 1 ? Up : Muted; });
     drawLabel(s.p, QPointF(c.x(21) - c.slot(), c.volumeTop(21) + 10), QStringLiteral("当日倍增"),
               Up, Qt::AlignRight | Qt::AlignTop);
-    drawRange(s.p, c, 14, 20, QString());
+    drawRange(s.p, c, 14, 20, bodySpan(bars, 14, 20), QString());
     return s.finish();
+}
+
+// The interval screener's picture: a few days before the observation window, the window
+// itself, which ends on the analysis day, and two days after it.
+constexpr int AnomalyWindowFirst = 4;
+constexpr int AnomalyWindowLast = 17;
+constexpr int AnomalyBarCount = 20;
+constexpr double AnomalyMultiple = 2.0;
+
+// Quiet days with two busy ones: one busy day alone would hide that every day of the window
+// is judged, not only the last.
+QVector<Bar> anomalySeries()
+{
+    QVector<Bar> bars = sideways(37, AnomalyBarCount);
+    bars[AnomalyWindowFirst + 4].volume = 330;
+    bars[AnomalyWindowFirst + 10].volume = 285;
+    // Whole numbers, as the screener counts trades.
+    for (Bar &bar : bars)
+        bar.volume = std::round(bar.volume);
+    return bars;
+}
+
+// The days the screener lists: measured against the mean of the whole window, their own
+// volume included.
+QList<int> anomalyDays(const QVector<Bar> &bars)
+{
+    const double mean = averageVolume(bars, AnomalyWindowFirst, AnomalyWindowLast);
+    QList<int> days;
+    for (int i = AnomalyWindowFirst; i <= AnomalyWindowLast; ++i) {
+        if (bars.at(i).volume / mean >= AnomalyMultiple)
+            days.append(i);
+    }
+    return days;
 }
 
 QImage coreVolumeAnomaly()
 {
     HelpSheet s(QStringLiteral("区间成交量倍增"),
-                QStringLiteral("近期区间的平均成交量相对之前的区间成倍增加。"));
-    QVector<Bar> bars = sideways(37, 22);
-    for (int i = 14; i < bars.size(); ++i)
-        bars[i].volume *= 2.4;
-    Chart c(bars, HelpSheet::plot().adjusted(0, 30, 0, 0), 0.999);
-    c.volume = HelpSheet::plot().adjusted(0, 30, 0, 0);
-    drawVolume(s.p, c, [&](int i) { return i >= 14 ? Up : Accent; });
-    const double before = volumeY(c, averageVolume(bars, 0, 13));
-    const double after = volumeY(c, averageVolume(bars, 14, 21));
-    drawDashedLevel(s.p, c.volume.left(), c.x(13) + c.slot() / 2, before, Accent);
-    drawDashedLevel(s.p, c.x(14) - c.slot() / 2, c.volume.right(), after, Up);
-    drawBracket(s.p, c.volume.left(), c.x(13) + c.slot() / 2, c.volume.top() - 12,
-                QStringLiteral("之前区间"), Accent);
-    drawBracket(s.p, c.x(14) - c.slot() / 2, c.volume.right(), c.volume.top() - 12,
-                QStringLiteral("近期区间"), Up);
-    drawArrow(s.p, QPointF(c.x(13) + c.slot() / 2, before), QPointF(c.x(13) + c.slot() / 2, after), Up);
+                QStringLiteral("区间内每一天都与区间日均成交量相比，达到倍数的日子都列为异动日。"));
+    const QVector<Bar> bars = anomalySeries();
+    const QList<int> marked = anomalyDays(bars);
+    const QRectF area = HelpSheet::plot().adjusted(0, 22, 0, 0);
+    Chart c(bars, area, 0.999);
+    // Room above the bars for the window's bracket below the analysis date's label.
+    c.volume = area.adjusted(0, 26, 0, 0);
+    const auto inWindow = [](int i) { return i >= AnomalyWindowFirst && i <= AnomalyWindowLast; };
+    drawVolume(s.p, c, [&](int i) { return marked.contains(i) ? Up : faded(Muted, !inWindow(i)); });
+
+    const double left = c.x(AnomalyWindowFirst) - c.slot() / 2;
+    const double right = c.x(AnomalyWindowLast) + c.slot() / 2;
+    const double mean = averageVolume(bars, AnomalyWindowFirst, AnomalyWindowLast);
+    const double meanY = volumeY(c, mean);
+    const double thresholdY = volumeY(c, mean * AnomalyMultiple);
+    drawDashedLevel(s.p, left, right, meanY, Accent);
+    drawDashedLevel(s.p, left, right, thresholdY, Up);
+    drawLabel(s.p, QPointF(left - 4, meanY), QStringLiteral("区间日均量"), Accent,
+              Qt::AlignRight | Qt::AlignVCenter);
+    drawLabel(s.p, QPointF(left - 4, thresholdY), QStringLiteral("2 倍日均量"), Up,
+              Qt::AlignRight | Qt::AlignVCenter);
+    for (int i : marked) {
+        drawLabel(s.p, QPointF(c.x(i), c.volumeTop(i) - 4), QStringLiteral("异动日"), Up,
+                  Qt::AlignHCenter | Qt::AlignBottom, 13);
+    }
+    drawBracket(s.p, left, right, c.volume.top() - 14, QStringLiteral("观察区间"), Accent);
+    drawAnalysisDate(s.p, c, AnomalyWindowLast);
     return s.finish();
 }
 
@@ -733,17 +818,18 @@ QImage aiDiagnosis()
     s.p.setPen(QColor(0xF0, 0xB9, 0x0B));
     s.p.setFont(font(16, true));
     s.p.drawText(QRectF(card.left() + 20, card.top() + 18, 84, 32), Qt::AlignCenter, QStringLiteral("观望"));
+    // The three tags of the diagnosis window, in its own words.
     const QList<QPair<QString, QColor>> signals_ = {
-        {QStringLiteral("价格速度"), Up}, {QStringLiteral("趋势拐点"), Up},
-        {QStringLiteral("社区热度"), QColor(0x2E, 0x7C, 0xFF)}};
+        {QStringLiteral("价格波动速度"), Up}, {QStringLiteral("支撑与阻力位"), Up},
+        {QStringLiteral("社区舆情情绪"), QColor(0x2E, 0x7C, 0xFF)}};
     for (int i = 0; i < signals_.size(); ++i) {
         const double top = card.top() + 70 + i * 44;
         s.p.fillRect(QRectF(card.left() + 20, top, 4, 30), signals_.at(i).second);
         s.p.setPen(signals_.at(i).second);
         s.p.setFont(font(15, true));
-        s.p.drawText(QRectF(card.left() + 34, top, 90, 30), Qt::AlignLeft | Qt::AlignVCenter,
+        s.p.drawText(QRectF(card.left() + 34, top, 110, 30), Qt::AlignLeft | Qt::AlignVCenter,
                      signals_.at(i).first);
-        s.p.fillRect(QRectF(card.left() + 130, top + 11, 300 - i * 70, 8), QColor(0xE4, 0xE7, 0xED));
+        s.p.fillRect(QRectF(card.left() + 150, top + 11, 300 - i * 70, 8), QColor(0xE4, 0xE7, 0xED));
     }
     s.p.setPen(Purple);
     s.p.setFont(font(18, true));
@@ -994,6 +1080,18 @@ QStringList formulas()
 QList<ConditionRow> conditionRows()
 {
     return CustomFilterRows;
+}
+
+AnomalyWindow anomalyWindow()
+{
+    const QVector<Bar> bars = anomalySeries();
+    AnomalyWindow window;
+    window.multiple = AnomalyMultiple;
+    for (int i = AnomalyWindowFirst; i <= AnomalyWindowLast; ++i)
+        window.volumes.append(int(bars.at(i).volume));
+    for (int day : anomalyDays(bars))
+        window.marked.append(day - AnomalyWindowFirst);
+    return window;
 }
 
 bool write(const QString &name, const QString &path)

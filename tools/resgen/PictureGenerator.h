@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The raster pictures of the application, drawn in code so that every build makes them
 // afresh and the repository holds no binary images.
@@ -30,5 +31,16 @@ struct ConditionRow
 
 // The condition rows the pictures show; the dialog must offer each field and comparison.
 QList<ConditionRow> conditionRows();
+
+// The observation window the interval screener's picture draws.
+struct AnomalyWindow
+{
+    QVector<int> volumes; // daily volumes, oldest first; the last day is the analysis day
+    double multiple = 0;  // the multiple of the window's daily mean that marks a day
+    QList<int> marked;    // the days drawn as anomalies, as indexes into volumes
+};
+
+// The window of that picture; the screener must list exactly its marked days.
+AnomalyWindow anomalyWindow();
 
 } // namespace PictureGenerator
