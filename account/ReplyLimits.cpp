@@ -1,5 +1,6 @@
 #include "account/ReplyLimits.h"
 
+#include "data/ReplyErrorText.h"
 #include "data/ReplyGuard.h"
 
 #include <QBuffer>
@@ -69,8 +70,8 @@ QByteArray ReplyLimits::body(QNetworkReply *reply)
     return collected ? collected->data() + reply->readAll() : reply->readAll();
 }
 
-QString ReplyLimits::errorText(const QNetworkReply *reply)
+QString ReplyLimits::errorText(const QNetworkReply *reply, const QByteArray &body)
 {
     const ReplyGuard::Failure failure = ReplyGuard::failureOf(reply);
-    return failure != ReplyGuard::None ? ReplyGuard::text(failure) : reply->errorString();
+    return failure != ReplyGuard::None ? ReplyGuard::text(failure) : ReplyErrorText::of(reply, body);
 }

@@ -48,6 +48,6 @@ struct ReplyLimits
     // The body of a finished reply; empty for one cut off.
     static QByteArray body(QNetworkReply *reply);
     // Why a failed reply failed: a sentence of the program's own for a reply cut off by a
-    // limit, else the reply's own error text.
-    static QString errorText(const QNetworkReply *reply);
+    // limit, else ReplyErrorText's, which tells what the service said in `body`, if anything.
+    static QString errorText(const QNetworkReply *reply, const QByteArray &body = QByteArray());
 };

@@ -90,7 +90,8 @@ void AIDiagnosisDialog::onAiReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        failOnNetwork(ReplyLimits::errorText(reply));
+        // The service's own word on a refusal ("Insufficient Balance") is what the user can act on.
+        failOnNetwork(ReplyLimits::errorText(reply, ReplyLimits::body(reply)));
         return;
     }
     parseAiReply(ReplyLimits::body(reply));
@@ -125,7 +126,11 @@ void AIDiagnosisDialog::failRun(const QString &status)
 void AIDiagnosisDialog::failOnNetwork(const QString &errorText)
 {
     failRun(QStringLiteral("网络异常，无法获取诊断报告。"));
-    QMessageBox::warning(this, QStringLiteral("网络故障"), errorText, QMessageBox::Ok);
+    // Plain text: the sentence may carry the service's own words, which must not be read as
+    // markup.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("网络故障"), errorText, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void AIDiagnosisDialog::showReport(const AIDiagnosisReport &report)

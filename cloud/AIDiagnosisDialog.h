@@ -20,7 +20,9 @@ class AIDiagnosisDialog;
 // day, item and day count comes from the shared day cache at once; otherwise "开始分析" sends
 // the item's recent K-lines to <aiServiceUrl>/chat/completions with the bearer key aiApiKey.
 // With either setting unset nothing is sent and the run fails as a network failure would, and
-// so does a reply past ReplyLimits' cap or a service silent for its AI limit (120 s).
+// so does a reply past ReplyLimits' cap or a service silent for its AI limit (120 s). A network
+// failure is told in the warning box "网络故障", with the service's own message when its error
+// reply carries one.
 class AIDiagnosisDialog : public QDialog
 {
     Q_OBJECT

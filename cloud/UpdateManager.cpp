@@ -1,6 +1,7 @@
 #include "cloud/UpdateManager.h"
 
 #include "account/BackendClient.h"
+#include "data/ReplyErrorText.h"
 #include "data/ReplyGuard.h"
 #include "data/ServiceSettings.h"
 #include "platform/AppLifecycle.h"
@@ -228,7 +229,7 @@ QString UpdateManager::transferFailureText(const QNetworkReply *reply)
 {
     switch (ReplyGuard::failureOf(reply)) {
     case ReplyGuard::None:
-        return reply->errorString();
+        return ReplyErrorText::of(reply);
     case ReplyGuard::Silent:
         return Stalled;
     case ReplyGuard::TooSlow:
@@ -240,7 +241,7 @@ QString UpdateManager::transferFailureText(const QNetworkReply *reply)
     case ReplyGuard::Compressed:
         return ReplyGuard::text(ReplyGuard::Compressed);
     }
-    return reply->errorString();
+    return ReplyErrorText::of(reply);
 }
 
 void UpdateManager::cancelDownload()

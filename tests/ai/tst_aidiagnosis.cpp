@@ -2,6 +2,7 @@
 #include "cloud/AIDiagnosisReply.h"
 #include "cloud/AIDiagnosisReport.h"
 #include "cloud/AIDiagnosisRequest.h"
+#include "data/ReplyErrorText.h"
 #include "tests/support/FixtureFile.h"
 #include "tests/support/TestMain.h"
 
@@ -198,6 +199,47 @@ private slots:
         QCOMPARE(reply.outcome, outcome);
         if (outcome == AIDiagnosisReply::Success)
             QCOMPARE(reportText(reply.report), reportText(report));
+    }
+
+    // What the box passes on from a refusal's body: the service's message only, on one line
+    // and short, whatever the service sends.
+    void serviceMessage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const int max = ReplyErrorText::MaxMessageLength;
+        const QString ellipsis(QChar(0x2026));
+        const auto errorMessage = [](const QString &text) {
+            const QJsonObject error{{"message", text}, {"type", "invalid_request_error"}};
+            return QJsonDocument(QJsonObject{{"error", error}}).toJson();
+        };
+        QTest::newRow("error.message") << errorMessage(QStringLiteral("Insufficient Balance"))
+                                       << QStringLiteral("Insufficient Balance");
+        QTest::newRow("error as a string") << QByteArray("{\"error\": \"Rate limit reached\"}")
+                                           << QStringLiteral("Rate limit reached");
+        QTest::newRow("blanks and lines") << errorMessage(QStringLiteral("  模型\n\n  不存在\t "))
+                                          << QStringLiteral("模型 不存在");
+        QTest::newRow("at the limit") << errorMessage(QString(max, 'a')) << QString(max, 'a');
+        QTest::newRow("beyond the limit") << errorMessage(QString(max + 1, 'a'))
+                                          << QString(max - 1, 'a') + ellipsis;
+        // A cut through a character outside the basic plane would leave half of it.
+        QTest::newRow("cut before an emoji")
+            << errorMessage(QString(max - 2, 'a') + QStringLiteral("\U0001F600") + QString(10, 'b'))
+            << QString(max - 2, 'a') + ellipsis;
+        QTest::newRow("empty message") << errorMessage(QStringLiteral("  ")) << QString();
+        QTest::newRow("message not a string") << QByteArray("{\"error\": {\"message\": 42}}") << QString();
+        QTest::newRow("error without a message") << QByteArray("{\"error\": {\"code\": \"x\"}}") << QString();
+        QTest::newRow("message outside error") << QByteArray("{\"message\": \"x\"}") << QString();
+        QTest::newRow("array") << QByteArray("[{\"error\": \"x\"}]") << QString();
+        QTest::newRow("HTML page") << QByteArray("<html><body>Bad gateway</body></html>") << QString();
+        QTest::newRow("empty body") << QByteArray() << QString();
+    }
+
+    void serviceMessage()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QCOMPARE(ReplyErrorText::serviceMessage(body), message);
     }
 
     void badgeTrend_data()

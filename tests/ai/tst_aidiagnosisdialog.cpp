@@ -213,19 +213,38 @@ private slots:
             AIDiagnosisCache::keyFor(name, 90)));
     }
 
+    // A refusal names its status and passes on the service's own message, if any; the key is
+    // never shown.
     void failedRun_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("configured");
         QTest::addColumn<QString>("statusLine");
-        QTest::addColumn<bool>("warned");
+        QTest::addColumn<QString>("boxText"); // empty: no box
         const QString network = QStringLiteral("网络异常，无法获取诊断报告。");
         const QString format = QStringLiteral("数据格式解析失败。");
-        QTest::newRow("error status") << 401 << QByteArray("{\"error\":\"bad key\"}") << true << network << true;
-        QTest::newRow("not JSON") << 200 << QByteArray("<html></html>") << true << format << false;
-        QTest::newRow("no choices") << 200 << QByteArray("{\"choices\": []}") << true << format << false;
-        QTest::newRow("service not configured") << 200 << QByteArray() << false << network << true;
+        QTest::newRow("error status") << 401 << QByteArray("{\"error\":\"bad key\"}") << true << network
+                                      << QStringLiteral("服务器拒绝了请求（HTTP 401）：密钥无效或未获授权。\n服务返回：bad key");
+        QTest::newRow("402 with the service's message")
+            << 402 << QByteArray("{\"error\":{\"message\":\"Insufficient Balance\",\"type\":\"unknown_error\"}}")
+            << true << network << QStringLiteral("服务器拒绝了请求（HTTP 402）。\n服务返回：Insufficient Balance");
+        QTest::newRow("bare 500") << 500 << QByteArray() << true << network
+                                  << QStringLiteral("服务器暂时出现故障，请稍后重试（HTTP 500）。");
+        QTest::newRow("404 page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>") << true
+                                  << network << QStringLiteral("服务器拒绝了请求（HTTP 404）：请求的地址不存在。");
+        QTest::newRow("429 with a string error")
+            << 429 << QByteArray("{\"error\":\"Rate limit reached\"}") << true << network
+            << QStringLiteral("服务器拒绝了请求（HTTP 429）：请求过于频繁，请稍后重试。\n服务返回：Rate limit reached");
+        // Shown as it is, not as markup.
+        QTest::newRow("message with markup")
+            << 400 << QByteArray("{\"error\":{\"message\":\"<b>model</b> not found\"}}") << true << network
+            << QStringLiteral("服务器拒绝了请求（HTTP 400）。\n服务返回：<b>model</b> not found");
+        QTest::newRow("not JSON") << 200 << QByteArray("<html></html>") << true << format << QString();
+        QTest::newRow("no choices") << 200 << QByteArray("{\"choices\": []}") << true << format << QString();
+        QTest::newRow("service not configured")
+            << 200 << QByteArray() << false << network
+            << QStringLiteral("AI 服务未配置：请在 services.ini 中设置 aiServiceUrl 和 aiApiKey。");
     }
 
     void failedRun()
@@ -234,7 +253,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, configured);
         QFETCH(QString, statusLine);
-        QFETCH(bool, warned);
+        QFETCH(QString, boxText);
 
         server.route("POST", "/chat/completions", HttpTestServer::Response(status, body, "application/json"));
         const QString name = QStringLiteral("失败饰品 ") + QString::fromLatin1(QTest::currentDataTag());
@@ -246,10 +265,14 @@ private slots:
         QVERIFY(runButton(dialog)->isEnabled());
         QCOMPARE(runButton(dialog)->text(), QStringLiteral("开始分析"));
         QCOMPARE(server.requestCount(), configured ? 1 : 0);
-        if (warned) {
+        if (!boxText.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 20000);
-            QCOMPARE(boxes.boxes.constFirst().title, QStringLiteral("网络故障"));
-            QVERIFY(!boxes.boxes.constFirst().text.contains(key)); // the key is never shown
+            const MessageBoxCatcher::Box &box = boxes.boxes.constFirst();
+            QCOMPARE(box.title, QStringLiteral("网络故障"));
+            QCOMPARE(box.text, boxText);
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.textFormat, Qt::PlainText);
+            QVERIFY(!box.text.contains(key));
         } else {
             QCOMPARE(boxes.boxes.size(), 0);
         }

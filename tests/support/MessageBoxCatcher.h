@@ -16,13 +16,14 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon;
+        Qt::TextFormat textFormat;
     };
 
     MessageBoxCatcher()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes.append({box->windowTitle(), box->text(), box->icon()});
+                boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
                 box->done(QMessageBox::Ok);
             }
         });

@@ -262,8 +262,17 @@ private slots:
         QUrl outside = server.url(QStringLiteral("/setup.exe"));
         outside.setHost(QStringLiteral("0.0.0.0"));
 
-        QTest::newRow("not found") << Response(404, signedInstaller) << QString() << int(NoShortLimit);
-        QTest::newRow("server error") << Response(500, signedInstaller) << QString() << int(NoShortLimit);
+        QTest::newRow("not found") << Response(404, signedInstaller)
+                                   << QStringLiteral("服务器拒绝了请求（HTTP 404）：请求的地址不存在。") << int(NoShortLimit);
+        QTest::newRow("server error") << Response(500, signedInstaller)
+                                      << QStringLiteral("服务器暂时出现故障，请稍后重试（HTTP 500）。") << int(NoShortLimit);
+        // The installer's server is no service that explains itself: its body is not shown.
+        QTest::newRow("payment required")
+            << Response(402, "{\"error\":{\"message\":\"Insufficient Balance\"}}", "application/json")
+            << QStringLiteral("服务器拒绝了请求（HTTP 402）。") << int(NoShortLimit);
+        QTest::newRow("too many requests") << Response(429, "Too Many Requests")
+                                           << QStringLiteral("服务器拒绝了请求（HTTP 429）：请求过于频繁，请稍后重试。")
+                                           << int(NoShortLimit);
         QTest::newRow("cut body") << cutBody << QString() << int(NoShortLimit);
         QTest::newRow("endless body") << endless << TooLarge << int(NoShortLimit);
         QTest::newRow("endless chunks") << endlessChunks << TooLarge << int(NoShortLimit);
