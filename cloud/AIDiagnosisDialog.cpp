@@ -91,7 +91,11 @@ void AIDiagnosisDialog::onAiReplyFinished(QNetworkReply *reply)
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         // The service's own word on a refusal ("Insufficient Balance") is what the user can act on.
-        failOnNetwork(ReplyLimits::errorText(reply, ReplyLimits::body(reply)));
+        // A service that repeats the key in it does not get it shown on the screen.
+        QByteArray said = ReplyLimits::body(reply);
+        if (!apiKey.isEmpty())
+            said.replace(apiKey.toUtf8(), QByteArrayLiteral("***"));
+        failOnNetwork(ReplyLimits::errorText(reply, said));
         return;
     }
     parseAiReply(ReplyLimits::body(reply));

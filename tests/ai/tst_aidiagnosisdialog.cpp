@@ -236,6 +236,10 @@ private slots:
         QTest::newRow("429 with a string error")
             << 429 << QByteArray("{\"error\":\"Rate limit reached\"}") << true << network
             << QStringLiteral("服务器拒绝了请求（HTTP 429）：请求过于频繁，请稍后重试。\n服务返回：Rate limit reached");
+        QTest::newRow("message repeating the key")
+            << 401 << QStringLiteral("{\"error\":{\"message\":\"Incorrect API key provided: %1.\"}}").arg(key).toUtf8()
+            << true << network
+            << QStringLiteral("服务器拒绝了请求（HTTP 401）：密钥无效或未获授权。\n服务返回：Incorrect API key provided: ***.");
         // Shown as it is, not as markup.
         QTest::newRow("message with markup")
             << 400 << QByteArray("{\"error\":{\"message\":\"<b>model</b> not found\"}}") << true << network
