@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the formula evaluator with clang's libFuzzer, under AddressSanitizer (with its leak
-# check) and UndefinedBehaviorSanitizer, for SECONDS (default 1800) with JOBS workers (default: all cores).
+# check) and UndefinedBehaviorSanitizer, for SECONDS (default 1800) with JOBS workers
+# (default: all cores).
 # Any report stops the run and leaves the input that caused it in build-fuzz/. The corpus starts
 # from tools/fuzz/seeds.txt, one formula a line, and grows in build-fuzz/corpus.
 #   bash scripts/fuzz-formula.sh [SECONDS]
@@ -49,4 +50,4 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$fuzz_dir"
 ./formula_fuzzer corpus "$seeds" -max_len=4100 -timeout=20 -rss_limit_mb=4096 \
-    -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" -detect_leaks=1 -print_final_stats=1
+    -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" -print_final_stats=1
