@@ -417,7 +417,7 @@ void MainWindow::on_pbt_applyparam_clicked()
     // The panel is written first, so the run reads exactly what the panel shows.
     const bool paramsSaved = syncParamToIni();
 
-    switch (ui->pbt_analysis_main->property(AnalysisIdProperty).toInt()) {
+    switch (currentAnalysisId()) {
     case VolumeRankAnalysis:
         runVolumeRank();
         break;
@@ -487,6 +487,12 @@ void MainWindow::runVolumeAnomaly()
     volumeAnomalyAnalyzer->setChangeRange(0.0, p.changeMax);
     volumeAnomalyAnalyzer->setAmplitudeRange(0.0, p.amplitudeMax);
     volumeAnomalyAnalyzer->analyze();
+}
+
+// A button without the property yet (while the constructor's first load runs) names the first.
+int MainWindow::currentAnalysisId() const
+{
+    return ui->pbt_analysis_main->property(AnalysisIdProperty).toInt();
 }
 
 void MainWindow::onAnalysisCompleted()
@@ -640,7 +646,8 @@ void MainWindow::loadMarket(bool starting)
 
     showStatusMessage(QStringLiteral("数据加载完成！"), 2, StatusMessageMs);
     showDataTimeRange();
-    buildParamPanel(VolumeRankAnalysis);
+    // The panel edits the group of the analysis that the run below uses.
+    buildParamPanel(currentAnalysisId());
     on_pbt_applyparam_clicked();
     if (!starting) {
         if (ui->tableWidget->rowCount() > 0)

@@ -122,6 +122,7 @@ private:
     void runAdvantageKline();
     void runAccumulation();
     void runVolumeAnomaly();
+    int currentAnalysisId() const; // the analysis the analysis button names
 
     // Custom screen: its rule lives in filterConditions and changes only through the dialog.
     void buildCustomFilterPage();

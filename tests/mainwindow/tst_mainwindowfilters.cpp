@@ -40,6 +40,20 @@ QStringList tableIds(const QObject &window)
     return ids;
 }
 
+// The labels and field texts of the parameter panel, in the order they were made.
+QStringList panelTexts(const QObject &window)
+{
+    QStringList texts;
+    const auto *panel = child<QWidget>(window, QStringLiteral("paramPanel"));
+    for (const QWidget *widget : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            texts << label->text();
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+            texts << QStringLiteral("[%1]").arg(edit->text());
+    }
+    return texts;
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -259,6 +273,38 @@ private slots:
 
         click(window, QStringLiteral("pbt_applyparam"));
         QCOMPARE(tableIds(window), sorted(ids));
+    }
+
+    void reloadKeepsTheAnalysisPanel_data()
+    {
+        QTest::addColumn<QString>("analysis"); // the entry chosen in the analysis popup, if any
+        QTest::newRow("first analysis") << QString();
+        QTest::newRow("interval volume") << "pbt_popup_volumeanom";
+        QTest::newRow("red K-lines") << "pbt_popup_advantage";
+    }
+
+    // After a reload the panel still edits the analysis that the analysis button names and the
+    // reload ran, with that analysis's stored values, not the first analysis's fields.
+    void reloadKeepsTheAnalysisPanel()
+    {
+        QFETCH(QString, analysis);
+        MarketFixture fixture;
+        QVERIFY(fixture.writeMarket());
+        MainWindow window;
+        if (!analysis.isEmpty())
+            click(window, analysis);
+        const QString buttonText = child<QPushButton>(window, QStringLiteral("pbt_analysis_main"))->text();
+        auto *edit = child<QWidget>(window, QStringLiteral("paramPanel"))->findChild<QLineEdit *>();
+        edit->setText(QStringLiteral("7"));
+        emit edit->editingFinished();
+        const QStringList panel = panelTexts(window); // the stored 7 among its fields
+        QCOMPARE(panel.mid(0, 2), (QStringList{QStringLiteral("最小成交量"), QStringLiteral("[7]")}));
+
+        QVERIFY(fixture.writeMarket());
+        const QStringList boxes = messageBoxesDuring([&] { window.loadData(); });
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(child<QPushButton>(window, QStringLiteral("pbt_analysis_main"))->text(), buttonText);
+        QCOMPARE(panelTexts(window), panel);
     }
 
     // Parameters that cannot be written to config.ini (here a folder stands where it
