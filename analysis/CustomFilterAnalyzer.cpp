@@ -126,16 +126,22 @@ QString timeLimitText(qint64 budgetMs)
     return QStringLiteral("公式计算时间过长（超过 %1 秒），已停止筛选: ").arg((budgetMs + 999) / 1000);
 }
 
-QString compileErrorText(FormulaEvaluator::CompileError error, qint64 budgetMs)
+QString compileErrorText(const FormulaEvaluator::CompileFailure &failure, qint64 budgetMs)
 {
-    switch (error) {
+    switch (failure.error) {
     case FormulaEvaluator::CompileError::TooLong:
         return QStringLiteral("公式过长（超过 %1 个字符），已停止筛选: ").arg(FormulaEvaluator::maxFormulaLength);
     case FormulaEvaluator::CompileError::BadVectorSize:
         return QStringLiteral("公式中的数组大小须为 1 到 %1 之间的整数，已停止筛选: ")
             .arg(FormulaEvaluator::maxVectorSize);
+    case FormulaEvaluator::CompileError::UnequalVectorBranches:
+        return QStringLiteral("公式中条件的两个分支是长度不同的数组（%1 与 %2 个元素），须长度相同，已停止筛选: ")
+            .arg(failure.firstBranchLength)
+            .arg(failure.secondBranchLength);
     case FormulaEvaluator::CompileError::TimeLimitReached:
         return timeLimitText(budgetMs);
+    case FormulaEvaluator::CompileError::Failed:
+        return QStringLiteral("公式无法编译，已停止筛选: ");
     case FormulaEvaluator::CompileError::None:
     case FormulaEvaluator::CompileError::Syntax:
         break;
@@ -298,10 +304,10 @@ void CustomFilterAnalyzer::analyze()
         const FilterCondition &condition = conditions.at(i);
         if (!condition.isFormula)
             continue;
-        FormulaEvaluator::CompileError compileError;
-        formulaHandles[i] = evaluator.compile(condition.formula, &compileError);
+        FormulaEvaluator::CompileFailure failure;
+        formulaHandles[i] = evaluator.compile(condition.formula, &failure);
         if (formulaHandles[i] < 0) {
-            emit analysisError(compileErrorText(compileError, formulaTimeBudgetMs)
+            emit analysisError(compileErrorText(failure, formulaTimeBudgetMs)
                                + quotedFormula(condition.formula));
             return;
         }

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <map>
@@ -180,57 +181,6 @@ inline bool vector_interface<double>::side_effect() const
     return true;
 }
 
-// How many elements of a vector value to take in this evaluation: at most `room`, and no more
-// than the value has now. A conditional computes into storage as long as its longer branch but
-// fills only the chosen branch's length of it; the rest holds zeros or an earlier evaluation's
-// values.
-inline std::size_t elementsToTake(const expression_node<double> *value, std::size_t room)
-{
-    if (const auto *vector = dynamic_cast<const vector_interface<double> *>(value))
-        return std::min(room, vector->size());
-    return room;
-}
-
-// A vector assignment sets as many elements as its value has in this evaluation; the rest of the
-// variable keeps its values. The engine took the length of the value's storage instead:
-// "u := (C > 0 ? w : u)" with a shorter w gave u zeros past w's end.
-template <>
-inline double assignment_vecvec_node<double>::value() const
-{
-    branch(1)->value();
-    if (src_is_ivec_)
-        return vec0_node_ptr_->value();
-    std::copy_n(vec1_node_ptr_->vds().data(), elementsToTake(branch(1), size()), vec0_node_ptr_->vds().data());
-    return vec0_node_ptr_->value();
-}
-
-// And so does a compound one ("u += (C > 0 ? w : u)"), which added stale values to the rest.
-template <typename Operation>
-double assignCompound(vector_node<double> *target, const vector_node<double> *source, std::size_t count)
-{
-    double *const elements = target->vds().data();
-    const double *const values = source->vds().data();
-    for (std::size_t i = 0; i < count; ++i)
-        elements[i] = Operation::process(elements[i], values[i]);
-    return target->value();
-}
-
-#define TREVANO_COMPOUND_VECTOR_ASSIGNMENT(Operation)                                               \
-    template <>                                                                                     \
-    inline double assignment_vecvec_op_node<double, Operation<double>>::value() const               \
-    {                                                                                               \
-        branch(0)->value();                                                                         \
-        branch(1)->value();                                                                         \
-        return assignCompound<Operation<double>>(vec0_node_ptr_, vec1_node_ptr_,                    \
-                                                 elementsToTake(branch(1), size()));                \
-    }
-TREVANO_COMPOUND_VECTOR_ASSIGNMENT(add_op)
-TREVANO_COMPOUND_VECTOR_ASSIGNMENT(sub_op)
-TREVANO_COMPOUND_VECTOR_ASSIGNMENT(mul_op)
-TREVANO_COMPOUND_VECTOR_ASSIGNMENT(div_op)
-TREVANO_COMPOUND_VECTOR_ASSIGNMENT(mod_op)
-#undef TREVANO_COMPOUND_VECTOR_ASSIGNMENT
-
 } // namespace exprtk::details
 
 namespace exprtk {
@@ -292,6 +242,165 @@ inline auto parser<double>::parse_multi_switch_statement() -> expression_node_pt
     const expression_node_ptr result = expression_generator_.multi_switch_statement(parts);
     partsDelete.delete_ptr = !result;
     return result;
+}
+
+// A conditional between two vectors computes into storage as long as the longer one and fills
+// only the chosen one's elements: everything that reads it past the shorter one's end read
+// zeros or an earlier evaluation's values, so one item's value depended on the items judged
+// before it. Vector branches must therefore be of one length; the diagnostic carries both,
+// in the order written, for compile() to report.
+const char unequalBranchesDiagnostic[] = "Vector branches of unequal length: ";
+
+template <>
+template <>
+inline auto parser<double>::expression_generator<double>::conditional_vector(
+    expression_node_ptr condition, expression_node_ptr consequent, expression_node_ptr alternative) const
+    -> expression_node_ptr
+{
+    const auto lengthOf = [](expression_node_ptr node) -> std::size_t {
+        const auto *vector = dynamic_cast<details::vector_interface<double> *>(node);
+        return vector && vector->vec() ? vector->vec()->vec_holder().base_size() : 0;
+    };
+    const auto refuse = [&](const std::string &diagnostic) {
+        parser_->set_error(parser_error::make_error(parser_error::e_parser, parser_->current_state().token,
+                                                    diagnostic, "FormulaEvaluator"));
+        details::free_node(*node_allocator_, condition);
+        details::free_node(*node_allocator_, consequent);
+        details::free_node(*node_allocator_, alternative);
+        return error_node();
+    };
+    if (!condition || !consequent || !alternative)
+        return refuse("ERR254 - Invalid branches for vector conditional statement");
+    if (lengthOf(consequent) != lengthOf(alternative)) {
+        return refuse(unequalBranchesDiagnostic + std::to_string(lengthOf(consequent)) + " "
+                      + std::to_string(lengthOf(alternative)));
+    }
+    // A condition known while compiling leaves the chosen branch alone, as the engine does.
+    if (details::is_constant_node(condition)) {
+        const bool consequentChosen = details::is_true(condition);
+        details::free_node(*node_allocator_, condition);
+        details::free_node(*node_allocator_, consequentChosen ? alternative : consequent);
+        return consequentChosen ? consequent : alternative;
+    }
+    return node_allocator_->allocate<conditional_vector_node_t>(condition, consequent, alternative);
+}
+
+// A loop condition that is missing ("for (var i := 0; ; i += 1)") or null counts as true, as
+// the literal true does, so the loop runs until its break, as in C. The engine made such a loop
+// its body alone: the body ran once, and a break or continue in it flew past every enclosing
+// loop, out of the evaluation.
+inline void conditionOrTrue(details::node_allocator &allocator, details::expression_node<double> *&condition)
+{
+    if (condition && !details::is_null_node(condition))
+        return;
+    details::free_node(allocator, condition);
+    condition = allocator.allocate_c<details::literal_node<double>>(1.0);
+}
+
+// The engine's loops, but for the missing or null condition; a constant one is as the engine
+// treats it: an endless loop without a break or return is refused, one that never runs is
+// nothing.
+template <>
+template <>
+inline auto parser<double>::expression_generator<double>::for_loop(expression_node_ptr &initialiser,
+                                                                   expression_node_ptr &condition,
+                                                                   expression_node_ptr &incrementor,
+                                                                   expression_node_ptr &loop_body,
+                                                                   bool break_continue_present) const
+    -> expression_node_ptr
+{
+    conditionOrTrue(*node_allocator_, condition);
+    if (!break_continue_present && !parser_->state_.return_stmt_present && details::is_constant_node(condition)) {
+        expression_node_ptr result = error_node();
+        if (details::is_true(condition)) {
+            parser_->set_error(parser_error::make_error(
+                parser_error::e_parser, parser_->current_state().token,
+                "ERR256 - Infinite loop condition without 'break' or 'return' not allowed in for-loop",
+                "FormulaEvaluator"));
+        } else {
+            result = node_allocator_->allocate<details::null_node<double>>();
+        }
+        details::free_node(*node_allocator_, initialiser);
+        details::free_node(*node_allocator_, condition);
+        details::free_node(*node_allocator_, incrementor);
+        details::free_node(*node_allocator_, loop_body);
+        return result;
+    }
+
+    loop_runtime_check_ptr check = get_loop_runtime_check(loop_runtime_check::e_for_loop);
+    if (break_continue_present) {
+        if (check)
+            return node_allocator_->allocate<for_loop_bc_rtc_node_t>(initialiser, condition, incrementor,
+                                                                     loop_body, check);
+        return node_allocator_->allocate<for_loop_bc_node_t>(initialiser, condition, incrementor, loop_body);
+    }
+    if (check)
+        return node_allocator_->allocate<for_loop_rtc_node_t>(initialiser, condition, incrementor, loop_body, check);
+    return node_allocator_->allocate<for_loop_node_t>(initialiser, condition, incrementor, loop_body);
+}
+
+template <>
+template <>
+inline auto parser<double>::expression_generator<double>::while_loop(expression_node_ptr &condition,
+                                                                     expression_node_ptr &branch,
+                                                                     bool break_continue_present) const
+    -> expression_node_ptr
+{
+    conditionOrTrue(*node_allocator_, condition);
+    if (!break_continue_present && !parser_->state_.return_stmt_present && details::is_constant_node(condition)) {
+        expression_node_ptr result = error_node();
+        if (details::is_true(condition)) {
+            parser_->set_error(parser_error::make_error(
+                parser_error::e_parser, parser_->current_state().token,
+                "ERR255 - Infinite loop condition without 'break' or 'return' not allowed in while-loops",
+                "FormulaEvaluator"));
+        } else {
+            result = node_allocator_->allocate<details::null_node<double>>();
+        }
+        details::free_node(*node_allocator_, condition);
+        details::free_node(*node_allocator_, branch);
+        return result;
+    }
+
+    loop_runtime_check_ptr check = get_loop_runtime_check(loop_runtime_check::e_while_loop);
+    if (break_continue_present) {
+        if (check)
+            return node_allocator_->allocate<while_loop_bc_rtc_node_t>(condition, branch, check);
+        return node_allocator_->allocate<while_loop_bc_node_t>(condition, branch);
+    }
+    if (check)
+        return node_allocator_->allocate<while_loop_rtc_node_t>(condition, branch, check);
+    return node_allocator_->allocate<while_loop_node_t>(condition, branch);
+}
+
+// "until (null)" ends the loop after its first pass, as "until (true)" does.
+template <>
+template <>
+inline auto parser<double>::expression_generator<double>::repeat_until_loop(expression_node_ptr &condition,
+                                                                            expression_node_ptr &branch,
+                                                                            bool break_continue_present) const
+    -> expression_node_ptr
+{
+    conditionOrTrue(*node_allocator_, condition);
+    if (!break_continue_present && details::is_constant_node(condition)) {
+        if (details::is_true(condition) && details::is_constant_node(branch)) {
+            details::free_node(*node_allocator_, condition);
+            return branch;
+        }
+        details::free_node(*node_allocator_, condition);
+        details::free_node(*node_allocator_, branch);
+        return error_node();
+    }
+
+    loop_runtime_check_ptr check = get_loop_runtime_check(loop_runtime_check::e_repeat_until_loop);
+    if (break_continue_present) {
+        if (check)
+            return node_allocator_->allocate<repeat_until_loop_bc_rtc_node_t>(condition, branch, check);
+        return node_allocator_->allocate<repeat_until_loop_bc_node_t>(condition, branch);
+    }
+    if (check)
+        return node_allocator_->allocate<repeat_until_loop_rtc_node_t>(condition, branch, check);
+    return node_allocator_->allocate<repeat_until_loop_node_t>(condition, branch);
 }
 
 } // namespace exprtk
@@ -425,6 +534,18 @@ bool isBadVectorSize(const Parser &parser)
     for (std::size_t i = 0; i < parser.error_count(); ++i) {
         if (parser.get_error(i).diagnostic.rfind("ERR160 ", 0) == 0)
             return true;
+    }
+    return false;
+}
+
+// The lengths that a refused conditional between vectors of unequal length names.
+bool unequalBranches(const Parser &parser, int *first, int *second)
+{
+    const std::string prefix = exprtk::unequalBranchesDiagnostic;
+    for (std::size_t i = 0; i < parser.error_count(); ++i) {
+        const std::string &diagnostic = parser.get_error(i).diagnostic;
+        if (diagnostic.rfind(prefix, 0) == 0)
+            return std::sscanf(diagnostic.c_str() + prefix.size(), "%d %d", first, second) == 2;
     }
     return false;
 }
@@ -610,6 +731,8 @@ struct FormulaEvaluator::Private
     SymbolTable symbols;
     Parser parser;
     std::vector<Expression> expressions;
+
+    int compile(const std::string &text, CompileFailure *failure);
 };
 
 FormulaEvaluator::FormulaEvaluator()
@@ -635,46 +758,55 @@ void FormulaEvaluator::setTimeBudget(qint64 milliseconds)
     d->timeBudget.setLimit(milliseconds);
 }
 
-// The engine reports what it can through return values; what it throws (out of memory, above
-// all) is turned into a failure here, so it never reaches the caller.
-int FormulaEvaluator::compile(const QString &formula, CompileError *error)
+// The engine reports what it can through return values; whatever it throws (out of memory,
+// above all) is turned into a failure here, so it never reaches the caller.
+int FormulaEvaluator::compile(const QString &formula, CompileFailure *failure)
 {
-    CompileError reason = CompileError::Syntax;
+    CompileFailure reason;
+    reason.error = CompileError::Syntax;
     int handle = -1;
     if (formula.size() > maxFormulaLength) {
-        reason = CompileError::TooLong;
+        reason.error = CompileError::TooLong;
     } else {
         d->compileBudget.reset();
         d->timeBudget.start();
         try {
-            const std::string text = formula.toStdString();
-            Expression expression;
-            expression.register_symbol_table(d->symbols);
-            // A formula that does not scan is left to the parser, which reports it.
-            exprtk::lexer::generator tokens;
-            const bool scanned = scanAsParser(text, &tokens);
-            if (scanned && hasConstantWithoutValue(tokens)) {
-                // Checked before the sizes, which are compiled on their own and may hold one.
-                reason = CompileError::Syntax;
-            } else if (scanned && hasBadDeclaredSize(d->parser, d->symbols, text, tokens)) {
-                reason = d->compileBudget.isOutOfTime() ? CompileError::TimeLimitReached
-                                                        : CompileError::BadVectorSize;
-            } else if (d->parser.compile(text, expression)) {
-                d->expressions.push_back(expression);
-                handle = int(d->expressions.size()) - 1;
-                reason = CompileError::None;
-            } else if (d->compileBudget.isOutOfTime()) {
-                reason = CompileError::TimeLimitReached;
-            } else if (isBadVectorSize(d->parser)) {
-                reason = CompileError::BadVectorSize;
-            }
-        } catch (const std::exception &) {
+            handle = d->compile(formula.toStdString(), &reason);
+        } catch (...) {
+            reason.error = CompileError::Failed;
         }
         d->timeBudget.stop();
     }
-    if (error)
-        *error = reason;
+    if (failure)
+        *failure = reason;
     return handle;
+}
+
+// compile() within its limits, which it checks around this.
+int FormulaEvaluator::Private::compile(const std::string &text, CompileFailure *failure)
+{
+    Expression expression;
+    expression.register_symbol_table(symbols);
+    // A formula that does not scan is left to the parser, which reports it.
+    exprtk::lexer::generator tokens;
+    const bool scanned = scanAsParser(text, &tokens);
+    if (scanned && hasConstantWithoutValue(tokens)) {
+        // Checked before the sizes, which are compiled on their own and may hold one.
+        failure->error = CompileError::Syntax;
+    } else if (scanned && hasBadDeclaredSize(parser, symbols, text, tokens)) {
+        failure->error = compileBudget.isOutOfTime() ? CompileError::TimeLimitReached : CompileError::BadVectorSize;
+    } else if (parser.compile(text, expression)) {
+        expressions.push_back(expression);
+        failure->error = CompileError::None;
+        return int(expressions.size()) - 1;
+    } else if (compileBudget.isOutOfTime()) {
+        failure->error = CompileError::TimeLimitReached;
+    } else if (isBadVectorSize(parser)) {
+        failure->error = CompileError::BadVectorSize;
+    } else if (unequalBranches(parser, &failure->firstBranchLength, &failure->secondBranchLength)) {
+        failure->error = CompileError::UnequalVectorBranches;
+    }
+    return -1;
 }
 
 FormulaEvaluator::Status FormulaEvaluator::evaluate(int handle, double *result)
@@ -687,7 +819,7 @@ FormulaEvaluator::Status FormulaEvaluator::evaluate(int handle, double *result)
     d->timeBudget.start();
     try {
         value = d->expressions.at(std::size_t(handle)).value();
-    } catch (const std::exception &) {
+    } catch (...) {
         d->timeBudget.stop();
         return Status::Failed;
     }

@@ -18,7 +18,10 @@
 // together may take at most the time budget (checked during loops and after each
 // evaluation). An index outside a formula's own vector is refused instead of reading
 // foreign memory, a vector stored in a shorter one fills only the elements that one has, and
-// one stored in a longer one sets only the elements it has in that evaluation.
+// one stored in a longer one sets only the elements it has. The two branches of a conditional
+// that are vectors must be of one length, so that its value is the chosen vector, whatever was
+// evaluated before. Whatever the engine throws stays inside: compile() and evaluate() report it
+// as a failure.
 // A formula that trips a guard stops, and compile() or evaluate() says which; a refused one
 // keeps no memory.
 //
@@ -32,7 +35,16 @@ public:
     static constexpr qint64 defaultTimeBudgetMs = 15000;
 
     enum class Status { Ok, LoopLimitReached, IndexOutOfRange, TimeLimitReached, Failed };
-    enum class CompileError { None, Syntax, TooLong, BadVectorSize, TimeLimitReached };
+    enum class CompileError { None, Syntax, TooLong, BadVectorSize, UnequalVectorBranches, TimeLimitReached, Failed };
+
+    // Why a formula did not compile. For UnequalVectorBranches, the lengths of the two branches
+    // in the order they are written; Failed is a fault of the engine, not of the formula.
+    struct CompileFailure
+    {
+        CompileError error = CompileError::None;
+        int firstBranchLength = 0;
+        int secondBranchLength = 0;
+    };
 
     FormulaEvaluator();
     ~FormulaEvaluator();
@@ -48,12 +60,12 @@ public:
     void setTimeBudget(qint64 milliseconds);
 
     // Compiles one more formula; returns its handle (0, 1, ...) or -1 when it does not compile
-    // (or cannot be built, such as when memory runs out), with the reason in *error.
-    int compile(const QString &formula, CompileError *error = nullptr);
+    // (or cannot be built, such as when memory runs out), with the reason in *failure.
+    int compile(const QString &formula, CompileFailure *failure = nullptr);
 
-    // Evaluates a compiled formula into *result. When a guard stopped it, or it failed, the
-    // value is meaningless and *result is left alone. Once the time budget is spent, every
-    // evaluation says so.
+    // Evaluates a compiled formula into *result. When a guard stopped it, or it failed (the
+    // engine threw), the value is meaningless and *result is left alone. Once the time budget
+    // is spent, every evaluation says so.
     Status evaluate(int handle, double *result);
 
 private:

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -387,19 +388,28 @@ private slots:
             "var w[10000] := [1]; var u[1] := w + V; u[0] == V + 1",
             // A longer vector takes as many as the shorter one has.
             "var w[3] := {1, 2, 3}; var u[5] := [7]; u := w * 2; sum(u) == 26"});
-        // A conditional that picks its shorter branch sets only that branch's elements; the
-        // rest of the variable keeps its values, also those of an earlier pass of a loop.
-        everyItemPasses("vectors", {
-            "var w[3] := {1, 2, 3}; var u[10] := [1]; u := (V > 0 ? w : u); sum(u) == 13",
-            "var w[70] := [1]; var u[10] := [1]; w := (V < 0 ? w : u); sum(w) == 70",
-            "var w[3] := {1, 2, 3}; var u[10]; var k := 0; for (var i := 0; i < 2; i += 1) "
-            "{ u := 1; u := (i > 0 ? w : u * 5); k += sum(u); }; k == 50 + 13",
-            "var w[3] := {1, 2, 3}; var u[10] := [1]; u := (V > 0 ? w * 2 : u); sum(u) == 19",
-            "var w[70] := [2]; var u[10] := [1]; u := (V > 0 ? w : u); sum(u) == 20 and sum(w) == 140",
-            "var w[3] := {1, 2, 3}; var u[10]; var k := 0; for (var i := 0; i < 2; i += 1) "
-            "{ u := 1; u += (i > 0 ? w : u * 5); k += sum(u); }; k == 60 + 16",
-            "var w[3] := {1, 2, 3}; var u[10]; var k := 0; for (var i := 0; i < 2; i += 1) "
-            "{ u := 2; u *= (i > 0 ? w : u); k += sum(u); }; k == 40 + 12 + 14"});
+        // A conditional between vectors of one length gives the chosen one, whatever the items
+        // judged before: each item checks its own value.
+        everyItemPasses("vector conditionals", {
+            "var w[3] := {1, 2, 3}; var u[3] := [5]; u := 2 * (C > 5 ? w : u); sum(u) == (C > 5 ? 12 : 30)",
+            "var w[3] := {1, 2, 3}; var u[3] := [5]; u := (C > 5 ? w : u) + 1; sum(u) == (C > 5 ? 9 : 18)",
+            "var w[3] := {1, 2, 3}; var u[3] := [5]; avg((C > 5 ? w : u)) == (C > 5 ? 2 : 5)",
+            "var w[3] := {1, 2, 3}; var u[3] := [1]; u := (C > 0 ? (C > 11 ? w : u * 7) : u); "
+            "sum(u) == (C > 11 ? 6 : (C > 0 ? 21 : 3))",
+            "var w[3] := {1, 2, 3}; var u[3]; var k := 0; for (var i := 0; i < 2; i += 1) "
+            "{ u := 1; u += (i > 0 ? w : u * 5); k += sum(u); }; k == 18 + 9"});
+        // A for-loop without a condition runs until its break or continue says otherwise, as in
+        // C, also inside another loop; so does a loop whose condition is null.
+        everyItemPasses("loops", {
+            "var x := 0; for (var i := 0; ; i += 1) { x += 1; if (x > 2) break; }; x == 3",
+            "for (var i := 0; ; i += 1) { if (i > 3) break; }; C > 5 or C <= 5 or C != C",
+            "var x := 0; for (var i := 0; ; i += 1) { if (i < 5) continue; x := i; break; }; x == 5",
+            "var x := 0; var n := 0; while (n < 3) { n += 1; for (var i := 0; ; i += 1) "
+            "{ x += 1; if (i >= 1) break; }; }; x == 6",
+            "var x := 0; for (var j := 0; j < 2; j += 1) { for (var i := 0; ; i += 1) { x += 1; break; }; }; x == 2",
+            "var x := 0; while (null) { x += 1; if (x > 2) break; }; x == 3",
+            "var x := 0; for (var i := 0; null; i += 1) { x += 1; if (x > 3) break; }; x == 4",
+            "var x := 0; repeat x += 1; if (x > 0) break; until (null); x == 1"});
         // A NaN stays NaN, and equals nothing.
         for (const char *text : {"trunc(0/0) == trunc(0/0)", "frac(0/0) == frac(0/0)",
                                  "roundn(1.5, 0/0) == roundn(1.5, 0/0)", "roundn(0/0, 2) == roundn(0/0, 2)",
@@ -518,6 +528,38 @@ private slots:
                                  "var w[1e20 inf [*] for"}) {
             QTest::addRow("vector: %s", text) << QList<FilterCondition>{formula(text)}
                                               << vectorSize.arg(QString::fromUtf8(text));
+        }
+
+        // A conditional between vectors of unequal length is refused, whatever uses it: its value
+        // would read past the shorter one into what earlier evaluations left there.
+        const QString unequal =
+            QStringLiteral("公式中条件的两个分支是长度不同的数组（%1 与 %2 个元素），须长度相同，已停止筛选: \n\"%3\"");
+        const QList<std::tuple<const char *, int, int>> unequalBranches = {
+            {"var w[3] := {1,2,3}; var u[10] := [5]; u := 2 * (C > 0 ? w : u); sum(u)", 3, 10},
+            {"var w[3] := {1,2,3}; var u[10] := [5]; u := (C > 0 ? w : u) + 1; sum(u)", 3, 10},
+            {"var w[3] := {1,2,3}; var u[10] := [5]; avg((C > 0 ? w : u))", 3, 10},
+            {"var w[3] := {1,2,3}; var u[10] := [1]; u := (C > 0 ? (C > 5 ? w : u * 7) : u); sum(u)", 3, 10},
+            {"var w[3] := {1,2,3}; var u[10] := [1]; u := (C > 0 ? w : u); sum(u)", 3, 10},
+            {"var w[3] := {1,2,3}; var u[10] := [1]; u += (C > 0 ? u : w); sum(u)", 10, 3},
+            {"var w[3] := {1,2,3}; var u[10] := [1]; sum(-(if (C > 0) u; else w;))", 10, 3},
+            {"var w[3] := {1,2,3}; var u[10]; u := (1 > 0 ? w : u); sum(u)", 3, 10}};
+        for (const auto &row : unequalBranches) {
+            QTest::addRow("unequal branches: %s", std::get<0>(row))
+                << QList<FilterCondition>{formula(std::get<0>(row))}
+                << unequal.arg(std::get<1>(row)).arg(std::get<2>(row)).arg(QString::fromUtf8(std::get<0>(row)));
+        }
+
+        // A for-loop without a condition never ends without its break: for an item it does not
+        // break for, the loop limit stops it; one with no break at all is refused, as an endless
+        // while-loop is.
+        const QString breaksForSome = QStringLiteral("for (var i := 0; ; i += 1) { if (C > 3) break; }; 1");
+        QTest::newRow("loop without condition that breaks for some items")
+            << QList<FilterCondition>{formula(breaksForSome)}
+            << QStringLiteral("公式运行时间过长（循环超过 100000 次），已停止筛选: \n\"%1\"").arg(breaksForSome);
+        for (const char *text : {"var x := 0; for (var i := 0; ; i += 1) { x += 1 }; x > 0",
+                                 "var x := 0; while (null) { x += 1 }; x > 0"}) {
+            QTest::addRow("endless: %s", text) << QList<FilterCondition>{formula(text)}
+                                               << syntax.arg(QString::fromUtf8(text));
         }
 
         // Twenty thousand definitions once took a minute and a half to compile; only the

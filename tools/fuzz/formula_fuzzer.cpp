@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -39,13 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     evaluator.setTimeBudget(500);
     for (int i = 0; i < variableCount; ++i)
         evaluator.addVariable(QString::fromLatin1(variableNames[i]), &values[std::size_t(i)]);
-    const int handle = evaluator.compile(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
+    // The evaluator reports whatever the engine throws as a failure, so that the program goes
+    // on; no formula should make it throw, so here that is a finding.
+    FormulaEvaluator::CompileFailure failure;
+    const int handle = evaluator.compile(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)), &failure);
+    if (failure.error == FormulaEvaluator::CompileError::Failed)
+        std::abort();
     if (handle < 0)
         return 0;
     for (const Values &set : valueSets) {
         values = set;
         double result = 0.0;
-        if (evaluator.evaluate(handle, &result) == FormulaEvaluator::Status::TimeLimitReached)
+        const FormulaEvaluator::Status status = evaluator.evaluate(handle, &result);
+        if (status == FormulaEvaluator::Status::Failed)
+            std::abort();
+        if (status == FormulaEvaluator::Status::TimeLimitReached)
             break;
     }
     return 0;
