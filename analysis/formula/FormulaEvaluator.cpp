@@ -297,9 +297,39 @@ inline void conditionOrTrue(details::node_allocator &allocator, details::express
     condition = allocator.allocate_c<details::literal_node<double>>(1.0);
 }
 
-// The engine's loops, but for the missing or null condition; a constant one is as the engine
-// treats it: an endless loop without a break or return is refused, one that never runs is
-// nothing.
+// Where the engine makes no loop of a loop without break or return whose condition is known
+// while compiling: one that never runs is nothing, and an endless one is refused (a null node
+// here, and the caller says why).
+template <typename... Parts>
+details::expression_node<double> *withoutLoop(details::node_allocator &allocator,
+                                              details::expression_node<double> *&condition, Parts *&...parts)
+{
+    const bool endless = details::is_true(condition);
+    details::free_node(allocator, condition);
+    (details::free_node(allocator, parts), ...);
+    return endless ? nullptr : allocator.allocate<details::null_node<double>>();
+}
+
+// The engine's words for a loop refused as endless.
+parser_error::type endlessLoopError(const lexer::token &token, const char *code, const char *loop)
+{
+    return parser_error::make_error(
+        parser_error::e_parser, token,
+        std::string(code) + " - Infinite loop condition without 'break' or 'return' not allowed in " + loop,
+        "FormulaEvaluator");
+}
+
+// The loop node the engine makes of these parts: one that catches break and continue when the
+// body holds them, and one that counts its runs when the evaluator's loop check is in place.
+template <typename BreakChecked, typename Break, typename Checked, typename Plain, typename... Parts>
+details::expression_node<double> *loopOf(details::node_allocator &allocator, bool breakOrContinue,
+                                         loop_runtime_check *check, Parts *&...parts)
+{
+    if (breakOrContinue)
+        return check ? allocator.allocate<BreakChecked>(parts..., check) : allocator.allocate<Break>(parts...);
+    return check ? allocator.allocate<Checked>(parts..., check) : allocator.allocate<Plain>(parts...);
+}
+
 template <>
 template <>
 inline auto parser<double>::expression_generator<double>::for_loop(expression_node_ptr &initialiser,
@@ -311,32 +341,14 @@ inline auto parser<double>::expression_generator<double>::for_loop(expression_no
 {
     conditionOrTrue(*node_allocator_, condition);
     if (!break_continue_present && !parser_->state_.return_stmt_present && details::is_constant_node(condition)) {
-        expression_node_ptr result = error_node();
-        if (details::is_true(condition)) {
-            parser_->set_error(parser_error::make_error(
-                parser_error::e_parser, parser_->current_state().token,
-                "ERR256 - Infinite loop condition without 'break' or 'return' not allowed in for-loop",
-                "FormulaEvaluator"));
-        } else {
-            result = node_allocator_->allocate<details::null_node<double>>();
-        }
-        details::free_node(*node_allocator_, initialiser);
-        details::free_node(*node_allocator_, condition);
-        details::free_node(*node_allocator_, incrementor);
-        details::free_node(*node_allocator_, loop_body);
+        expression_node_ptr result = withoutLoop(*node_allocator_, condition, initialiser, incrementor, loop_body);
+        if (!result)
+            parser_->set_error(endlessLoopError(parser_->current_state().token, "ERR256", "for-loop"));
         return result;
     }
-
-    loop_runtime_check_ptr check = get_loop_runtime_check(loop_runtime_check::e_for_loop);
-    if (break_continue_present) {
-        if (check)
-            return node_allocator_->allocate<for_loop_bc_rtc_node_t>(initialiser, condition, incrementor,
-                                                                     loop_body, check);
-        return node_allocator_->allocate<for_loop_bc_node_t>(initialiser, condition, incrementor, loop_body);
-    }
-    if (check)
-        return node_allocator_->allocate<for_loop_rtc_node_t>(initialiser, condition, incrementor, loop_body, check);
-    return node_allocator_->allocate<for_loop_node_t>(initialiser, condition, incrementor, loop_body);
+    return loopOf<for_loop_bc_rtc_node_t, for_loop_bc_node_t, for_loop_rtc_node_t, for_loop_node_t>(
+        *node_allocator_, break_continue_present, get_loop_runtime_check(loop_runtime_check::e_for_loop),
+        initialiser, condition, incrementor, loop_body);
 }
 
 template <>
@@ -348,29 +360,14 @@ inline auto parser<double>::expression_generator<double>::while_loop(expression_
 {
     conditionOrTrue(*node_allocator_, condition);
     if (!break_continue_present && !parser_->state_.return_stmt_present && details::is_constant_node(condition)) {
-        expression_node_ptr result = error_node();
-        if (details::is_true(condition)) {
-            parser_->set_error(parser_error::make_error(
-                parser_error::e_parser, parser_->current_state().token,
-                "ERR255 - Infinite loop condition without 'break' or 'return' not allowed in while-loops",
-                "FormulaEvaluator"));
-        } else {
-            result = node_allocator_->allocate<details::null_node<double>>();
-        }
-        details::free_node(*node_allocator_, condition);
-        details::free_node(*node_allocator_, branch);
+        expression_node_ptr result = withoutLoop(*node_allocator_, condition, branch);
+        if (!result)
+            parser_->set_error(endlessLoopError(parser_->current_state().token, "ERR255", "while-loops"));
         return result;
     }
-
-    loop_runtime_check_ptr check = get_loop_runtime_check(loop_runtime_check::e_while_loop);
-    if (break_continue_present) {
-        if (check)
-            return node_allocator_->allocate<while_loop_bc_rtc_node_t>(condition, branch, check);
-        return node_allocator_->allocate<while_loop_bc_node_t>(condition, branch);
-    }
-    if (check)
-        return node_allocator_->allocate<while_loop_rtc_node_t>(condition, branch, check);
-    return node_allocator_->allocate<while_loop_node_t>(condition, branch);
+    return loopOf<while_loop_bc_rtc_node_t, while_loop_bc_node_t, while_loop_rtc_node_t, while_loop_node_t>(
+        *node_allocator_, break_continue_present, get_loop_runtime_check(loop_runtime_check::e_while_loop),
+        condition, branch);
 }
 
 // "until (null)" ends the loop after its first pass, as "until (true)" does.
@@ -383,24 +380,17 @@ inline auto parser<double>::expression_generator<double>::repeat_until_loop(expr
 {
     conditionOrTrue(*node_allocator_, condition);
     if (!break_continue_present && details::is_constant_node(condition)) {
-        if (details::is_true(condition) && details::is_constant_node(branch)) {
-            details::free_node(*node_allocator_, condition);
-            return branch;
-        }
+        const bool once = details::is_true(condition) && details::is_constant_node(branch);
         details::free_node(*node_allocator_, condition);
+        if (once)
+            return branch;
         details::free_node(*node_allocator_, branch);
         return error_node();
     }
-
-    loop_runtime_check_ptr check = get_loop_runtime_check(loop_runtime_check::e_repeat_until_loop);
-    if (break_continue_present) {
-        if (check)
-            return node_allocator_->allocate<repeat_until_loop_bc_rtc_node_t>(condition, branch, check);
-        return node_allocator_->allocate<repeat_until_loop_bc_node_t>(condition, branch);
-    }
-    if (check)
-        return node_allocator_->allocate<repeat_until_loop_rtc_node_t>(condition, branch, check);
-    return node_allocator_->allocate<repeat_until_loop_node_t>(condition, branch);
+    return loopOf<repeat_until_loop_bc_rtc_node_t, repeat_until_loop_bc_node_t, repeat_until_loop_rtc_node_t,
+                  repeat_until_loop_node_t>(*node_allocator_, break_continue_present,
+                                            get_loop_runtime_check(loop_runtime_check::e_repeat_until_loop),
+                                            condition, branch);
 }
 
 } // namespace exprtk
