@@ -275,19 +275,36 @@ QVector<Bar> sideways(quint32 seed, int count)
     return Series(seed).make(count, 100, 0.0, 0.05, 100);
 }
 
+// Room right of a volume chart's bars for the labels of its level lines: a label's backing
+// among the bars would cut the top off one, and the piece would read as a bar of its own.
+constexpr double LevelLabelRoom = 100;
+
+// A volume chart without a price pane, its bars clear of the level labels' room.
+Chart volumeChart(const QVector<Bar> &bars, double top)
+{
+    const QRectF area = HelpSheet::plot().adjusted(0, top, -LevelLabelRoom, 0);
+    Chart c(bars, area, 0.999);
+    c.volume = area;
+    return c;
+}
+
+// Names a level line of a volumeChart() just past the line's right end.
+void drawLevelLabel(QPainter &p, const Chart &c, double y, const QString &text, const QColor &color)
+{
+    drawLabel(p, QPointF(c.volume.right() + 4, y), text, color);
+}
+
 QImage minVolume()
 {
     HelpSheet s(QStringLiteral("最小 / 最大成交量"),
                 QStringLiteral("成交量低于下限（或高于上限）的饰品不参与筛选。"));
     const QVector<Bar> bars = Series(3).make(24, 50, 0.0, 0.1, 100);
-    Chart c(bars, HelpSheet::plot(), 0.999);
-    c.volume = QRectF(HelpSheet::plot().adjusted(0, 20, 0, 0));
+    const Chart c = volumeChart(bars, 20);
     const double threshold = c.maxVolume * 0.75;
     const double y = c.volume.bottom() - threshold / (c.maxVolume * 1.1) * c.volume.height();
     drawVolume(s.p, c, [&](int i) { return bars.at(i).volume >= threshold ? Accent : Muted; });
     drawDashedLevel(s.p, c.volume.left(), c.volume.right(), y, Up);
-    drawLabel(s.p, QPointF(c.volume.left() + 4, y - 4), QStringLiteral("最小成交量"), Up,
-              Qt::AlignLeft | Qt::AlignBottom);
+    drawLevelLabel(s.p, c, y, QStringLiteral("最小成交量"), Up);
     return s.finish();
 }
 
@@ -423,13 +440,11 @@ QImage volumeMultiple()
     HelpSheet s(QStringLiteral("最小成交量倍数"),
                 QStringLiteral("吸筹信号分析：分析日成交量 ÷ 之前若干天的平均成交量，不低于设定倍数。"));
     const QVector<Bar> bars = withVolumeSpike(13, 16, 2.8);
-    Chart c(bars, HelpSheet::plot().adjusted(0, 10, 0, 0), 0.999);
-    c.volume = HelpSheet::plot().adjusted(0, 10, 0, 0);
+    const Chart c = volumeChart(bars, 10);
     drawVolume(s.p, c, [&](int i) { return i == bars.size() - 1 ? Up : i >= 8 ? Accent : Muted; });
     const double avgY = volumeY(c, averageVolume(bars, 8, 14));
     drawDashedLevel(s.p, c.x(8) - c.slot() / 2, c.volume.right(), avgY, Accent);
-    drawLabel(s.p, QPointF(c.x(8) - c.slot() / 2 - 4, avgY), QStringLiteral("区间均量"), Accent,
-              Qt::AlignRight | Qt::AlignVCenter);
+    drawLevelLabel(s.p, c, avgY, QStringLiteral("区间均量"), Accent);
     drawArrow(s.p, QPointF(c.x(15) - c.slot(), avgY), QPointF(c.x(15) - c.slot(), c.volumeTop(15)), Up);
     drawLabel(s.p, QPointF(c.x(15) - c.slot() * 1.3, (avgY + c.volumeTop(15)) / 2),
               QStringLiteral("≥ 2 倍"), Up, Qt::AlignRight | Qt::AlignVCenter);
@@ -452,13 +467,11 @@ QImage midVolume()
     HelpSheet s(QStringLiteral("区间平均成交量"),
                 QStringLiteral("回顾区间内每日成交量的中位数，低于下限说明交易不活跃。"));
     const QVector<Bar> bars = sideways(17, 18);
-    Chart c(bars, HelpSheet::plot().adjusted(0, 40, 0, 0), 0.999);
-    c.volume = HelpSheet::plot().adjusted(0, 40, 0, 0);
+    const Chart c = volumeChart(bars, 40);
     drawVolume(s.p, c, [&](int i) { return i >= 10 ? Accent : Muted; });
     const double medianY = volumeY(c, medianVolume(bars, 10, 17));
     drawDashedLevel(s.p, c.x(10) - c.slot() / 2, c.volume.right(), medianY, Up);
-    drawLabel(s.p, QPointF(c.x(10) - c.slot() / 2 - 4, medianY), QStringLiteral("成交量中位数"), Up,
-              Qt::AlignRight | Qt::AlignVCenter);
+    drawLevelLabel(s.p, c, medianY, QStringLiteral("成交量中位数"), Up);
     drawBracket(s.p, c.x(10) - c.slot() / 2, c.x(17) + c.slot() / 2, c.volume.top() - 10,
                 QStringLiteral("回顾区间"), Accent);
     return s.finish();
