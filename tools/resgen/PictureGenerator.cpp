@@ -736,10 +736,12 @@ QImage coreVolumeAnomaly()
     const double thresholdY = volumeY(c, mean * AnomalyMultiple);
     drawDashedLevel(s.p, left, right, meanY, Accent);
     drawDashedLevel(s.p, left, right, thresholdY, Up);
-    drawLabel(s.p, QPointF(left - 4, meanY), QStringLiteral("区间日均量"), Accent,
-              Qt::AlignRight | Qt::AlignVCenter);
-    drawLabel(s.p, QPointF(left - 4, thresholdY), QStringLiteral("2 倍日均量"), Up,
-              Qt::AlignRight | Qt::AlignVCenter);
+    // The days before the window stand about as high as its mean, so the labels sit just above
+    // the lines' left ends, clear of those days' bars.
+    drawLabel(s.p, QPointF(left - 4, meanY - 4), QStringLiteral("区间日均量"), Accent,
+              Qt::AlignRight | Qt::AlignBottom);
+    drawLabel(s.p, QPointF(left - 4, thresholdY - 4), QStringLiteral("2 倍日均量"), Up,
+              Qt::AlignRight | Qt::AlignBottom);
     for (int i : marked) {
         drawLabel(s.p, QPointF(c.x(i), c.volumeTop(i) - 4), QStringLiteral("异动日"), Up,
                   Qt::AlignHCenter | Qt::AlignBottom, 13);
