@@ -64,6 +64,45 @@ private slots:
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, window.marked);
     }
+
+    // The pictures that put labels on a chart or a candle. A label's backing across a bar
+    // cuts it in two, and the piece above reads as a mark of its own.
+    void labelsLeaveTheDataWhole_data()
+    {
+        QTest::addColumn<QString>("picture");
+        for (const char *name :
+             {"images/m_volumerank_MinVolume.png", "images/m_volumerank_MinPirce.png",
+              "images/m_advantageK_Days.png", "images/m_accumulate_Days.png",
+              "images/m_accumulate_Mutiple.png", "images/m_accumulate_PriceAmplitude.png",
+              "images/m_accumulate_MidVolume.png", "images/m_accumulate_BoxAmplitude.png",
+              "images/m_price_change.png", "images/m_price_amplitude.png",
+              "images/m_basic_end_date.png", "images/m_core_advantage_k.png",
+              "images/m_core_accumulation.png", "images/m_core_volume_anomaly.png",
+              "images/m_adv_backtest.png"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void labelsLeaveTheDataWhole()
+    {
+        QFETCH(QString, picture);
+        const PictureGenerator::Layout layout = PictureGenerator::layout(picture);
+        // A picture that stopped telling its labels or marks would pass unseen.
+        QVERIFY(!layout.labels.isEmpty());
+        QVERIFY(!layout.marks.isEmpty());
+        QStringList covering;
+        for (const PictureGenerator::Layout::Label &label : layout.labels) {
+            for (const QRectF &mark : layout.marks) {
+                if (label.rect.intersects(mark)) {
+                    covering << QStringLiteral("%1 over the mark at x %2, y %3 to %4")
+                                    .arg(label.text)
+                                    .arg(mark.left(), 0, 'f', 1)
+                                    .arg(mark.top(), 0, 'f', 1)
+                                    .arg(mark.bottom(), 0, 'f', 1);
+                }
+            }
+        }
+        QVERIFY2(covering.isEmpty(), qPrintable(covering.join(QStringLiteral("; "))));
+    }
 };
 
 TREVANO_TEST_MAIN(TestHelpPictures)

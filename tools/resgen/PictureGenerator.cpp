@@ -33,6 +33,36 @@ QFont font(int pixelSize, bool bold = false)
     return f;
 }
 
+// What layout() collects while it draws a picture; null at any other time.
+PictureGenerator::Layout *recording = nullptr;
+
+void noteLabel(const QString &text, const QRectF &rect)
+{
+    if (recording)
+        recording->labels.append({text, rect});
+}
+
+void noteMark(const QRectF &rect)
+{
+    if (recording)
+        recording->marks.append(rect);
+}
+
+// A filled rectangle that stands for data: a volume bar or a candle's body.
+void fillMark(QPainter &p, const QRectF &rect, const QColor &color)
+{
+    p.fillRect(rect, color);
+    noteMark(rect);
+}
+
+// A candle's wick from its high down to its low.
+void drawWick(QPainter &p, double x, double top, double bottom, const QPen &pen)
+{
+    p.setPen(pen);
+    p.drawLine(QPointF(x, top), QPointF(x, bottom));
+    noteMark(QRectF(x - pen.widthF() / 2, top, pen.widthF(), bottom - top));
+}
+
 struct Bar
 {
     double open, high, low, close, volume;
@@ -117,11 +147,10 @@ void drawCandles(QPainter &p, const Chart &c, int fadeFrom = -1)
     for (int i = 0; i < c.bars.size(); ++i) {
         const Bar &b = c.bars.at(i);
         const QColor color = faded(b.close >= b.open ? Up : Down, fadeFrom >= 0 && i >= fadeFrom);
-        p.setPen(QPen(color, 1.5));
-        p.drawLine(QPointF(c.x(i), c.y(b.high)), QPointF(c.x(i), c.y(b.low)));
+        drawWick(p, c.x(i), c.y(b.high), c.y(b.low), QPen(color, 1.5));
         const QRectF rect(c.x(i) - body / 2, c.y(std::max(b.open, b.close)), body,
                           std::max(1.5, std::abs(c.y(b.open) - c.y(b.close))));
-        p.fillRect(rect, color);
+        fillMark(p, rect, color);
     }
 }
 
@@ -129,9 +158,9 @@ void drawVolume(QPainter &p, const Chart &c, const std::function<QColor(int)> &c
 {
     const double width = std::max(3.0, c.slot() * 0.6);
     for (int i = 0; i < c.bars.size(); ++i) {
-        p.fillRect(QRectF(c.x(i) - width / 2, c.volumeTop(i), width,
-                          c.volume.bottom() - c.volumeTop(i)),
-                   colorOf(i));
+        fillMark(p, QRectF(c.x(i) - width / 2, c.volumeTop(i), width,
+                           c.volume.bottom() - c.volumeTop(i)),
+                 colorOf(i));
     }
     p.setPen(QPen(GridColor, 1));
     p.drawLine(c.volume.bottomLeft(), c.volume.bottomRight());
@@ -161,6 +190,7 @@ void drawLabel(QPainter &p, const QPointF &at, const QString &text, const QColor
     p.setPen(color);
     p.drawText(rect, Qt::AlignCenter, text);
     p.setBrush(Qt::NoBrush);
+    noteLabel(text, rect);
 }
 
 void drawDashedLevel(QPainter &p, double left, double right, double y, const QColor &color)
@@ -326,6 +356,7 @@ QImage minPrice()
         s.p.setPen(Qt::NoPen);
         s.p.setBrush(kept ? Accent : Muted);
         s.p.drawEllipse(at, 8, 8);
+        noteMark(QRectF(at - QPointF(8, 8), QSizeF(16, 16)));
     }
     drawLabel(s.p, QPointF(area.right(), highY - 4), QStringLiteral("最高价格"), Up,
               Qt::AlignRight | Qt::AlignBottom);
@@ -555,9 +586,8 @@ QImage dailyRatio(const QString &title, const QString &caption, bool amplitude)
     auto y = [&](double v) { return area.bottom() - (v - 90) / 35 * area.height(); };
     const double open = 100, close = 112, high = 118, low = 96;
     const double x = area.left() + 150;
-    s.p.setPen(QPen(Up, 2));
-    s.p.drawLine(QPointF(x, y(high)), QPointF(x, y(low)));
-    s.p.fillRect(QRectF(x - 22, y(close), 44, y(open) - y(close)), Up);
+    drawWick(s.p, x, y(high), y(low), QPen(Up, 2));
+    fillMark(s.p, QRectF(x - 22, y(close), 44, y(open) - y(close)), Up);
     const QList<QPair<QString, double>> levels = {
         {QStringLiteral("最高价"), high}, {QStringLiteral("收盘价"), close},
         {QStringLiteral("开盘价"), open}, {QStringLiteral("最低价"), low}};
@@ -881,6 +911,7 @@ QImage backtest()
         s.p.setPen(Qt::NoPen);
         s.p.setBrush(buy ? Up : Down);
         s.p.drawPolygon(triangle);
+        noteMark(triangle.boundingRect());
     };
     for (int i : {4, 17, 28})
         marker(i, true);
@@ -1107,6 +1138,15 @@ AnomalyWindow anomalyWindow()
     for (int day : anomalyDays(bars))
         window.marked.append(day - AnomalyWindowFirst);
     return window;
+}
+
+Layout layout(const QString &name)
+{
+    Layout result;
+    recording = &result;
+    draw(name);
+    recording = nullptr;
+    return result;
 }
 
 bool write(const QString &name, const QString &path)

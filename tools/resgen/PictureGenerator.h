@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -42,5 +43,21 @@ struct AnomalyWindow
 
 // The window of that picture; the screener must list exactly its marked days.
 AnomalyWindow anomalyWindow();
+
+// Where a picture put its labels and the marks that carry its data (volume bars, candles,
+// points): a label's white backing across a mark makes the mark read wrong.
+struct Layout
+{
+    struct Label
+    {
+        QString text;
+        QRectF rect; // the backing, which hides whatever lies under it
+    };
+    QList<Label> labels;
+    QList<QRectF> marks;
+};
+
+// The layout of the picture for a resource name, as draw() paints it.
+Layout layout(const QString &name);
 
 } // namespace PictureGenerator
