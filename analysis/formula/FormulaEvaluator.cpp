@@ -517,6 +517,62 @@ private:
     bool violated = false;
 };
 
+// The expression owns the storage of the variables its formula declares, and lists it only to
+// the engine's friends: its function compositor reads the list to save and restore a
+// function's locals. An explicit instantiation is where C++ lets a private member be named, so
+// this one hands the same list to localDataOf().
+auto &localDataOf(Expression &expression);
+
+template <auto list>
+struct LocalDataAccess
+{
+    friend auto &localDataOf(Expression &expression) { return (expression.*list)(); }
+};
+
+template struct LocalDataAccess<&Expression::local_data_list>;
+
+// The variables a formula declares keep their values from one evaluation to the next: a vector
+// declared from a shorter one ("var u[5] := w") keeps the tail that the last item left, and an
+// initialiser that reads its own vector ("var u[3] := u + C") reads what the last item wrote.
+// So that each item is judged as a new evaluator would judge it alone, their state right after
+// compiling is kept and put back before every evaluation; within one evaluation (the passes of
+// a loop) they are shared as ever.
+class DeclaredVariables
+{
+public:
+    explicit DeclaredVariables(Expression &expression)
+    {
+        // Every block with a size holds that many numbers: with strings left out, the others
+        // are the nodes of those variables, which hold no values of their own.
+        for (const auto &data : localDataOf(expression)) {
+            if (data.size == 0)
+                continue;
+            const auto *values = static_cast<const double *>(data.pointer);
+            blocks.push_back({static_cast<double *>(data.pointer), data.size});
+            initial.insert(initial.end(), values, values + data.size);
+        }
+    }
+
+    void restore() const
+    {
+        const double *from = initial.data();
+        for (const Block &block : blocks) {
+            std::copy_n(from, block.size, block.data);
+            from += block.size;
+        }
+    }
+
+private:
+    struct Block
+    {
+        double *data;
+        std::size_t size;
+    };
+
+    std::vector<Block> blocks;
+    std::vector<double> initial;
+};
+
 // The engine's code for a vector size that is not a whole number within the allowed range.
 bool isBadVectorSize(const Parser &parser)
 {
@@ -712,14 +768,19 @@ bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string 
 
 struct FormulaEvaluator::Private
 {
-    // The guards outlive the parser and the expressions, which point at them.
+    // The guards outlive the parser and the formulas, which point at them.
     TimeBudget timeBudget;
     LoopBudget loopBudget{timeBudget};
     CompileBudget compileBudget{timeBudget};
     VectorGuard vectorGuard;
     SymbolTable symbols;
     Parser parser;
-    std::vector<Expression> expressions;
+    struct Formula
+    {
+        Expression expression;
+        DeclaredVariables declared;
+    };
+    std::vector<Formula> formulas;
 
     int compile(const std::string &text, CompileFailure *failure);
 };
@@ -785,9 +846,9 @@ int FormulaEvaluator::Private::compile(const std::string &text, CompileFailure *
     } else if (scanned && hasBadDeclaredSize(parser, symbols, text, tokens)) {
         failure->error = compileBudget.isOutOfTime() ? CompileError::TimeLimitReached : CompileError::BadVectorSize;
     } else if (parser.compile(text, expression)) {
-        expressions.push_back(expression);
+        formulas.push_back({expression, DeclaredVariables(expression)});
         failure->error = CompileError::None;
-        return int(expressions.size()) - 1;
+        return int(formulas.size()) - 1;
     } else if (compileBudget.isOutOfTime()) {
         failure->error = CompileError::TimeLimitReached;
     } else if (isBadVectorSize(parser)) {
@@ -807,7 +868,9 @@ FormulaEvaluator::Status FormulaEvaluator::evaluate(int handle, double *result)
     double value = 0.0;
     d->timeBudget.start();
     try {
-        value = d->expressions.at(std::size_t(handle)).value();
+        const Private::Formula &formula = d->formulas.at(std::size_t(handle));
+        formula.declared.restore();
+        value = formula.expression.value();
     } catch (...) {
         d->timeBudget.stop();
         return Status::Failed;

@@ -48,6 +48,9 @@ QVector<KLineData> makeSeries(const QVector<double> &closes, const QVector<qint6
     return series;
 }
 
+// The closes of the items that one evaluator judges in turn, the other prices fixed.
+const QVector<double> closesInTurn = {5, -3, 0, 2.5, -0.5};
+
 const QVector<double> mixedCloses = {10, 10.5, 10.2, 10.8, 11.0, 10.7, 10.9, 11.4, 11.1, 10.6, 10.9, 11.3, 11.8,
                                      11.5, 11.9, 12.4, 12.1, 11.7, 12.0, 12.6, 12.3, 12.9, 13.1, 12.8, 13.4};
 
@@ -398,6 +401,13 @@ private slots:
             "sum(u) == (C > 11 ? 6 : (C > 0 ? 21 : 3))",
             "var w[3] := {1, 2, 3}; var u[3]; var k := 0; for (var i := 0; i < 2; i += 1) "
             "{ u := 1; u += (i > 0 ? w : u * 5); k += sum(u); }; k == 18 + 9"});
+        // Declared vectors start each item as they were after compiling: none keeps what the
+        // item before left past a shorter vector, or in itself for its own initialiser.
+        everyItemPasses("declared vectors", {
+            "var w[1] := {C}; var u[2] := w; u[1] += 1; u[1] == 1",
+            "var w[3] := {V, 1, 2}; var u[5] := w * 2; u[4] += V; u[4] == V and u[0] == 2 * V",
+            "var u[1] := u + 1; u[0] == 1",
+            "var u[3] := u + V; sum(u) == 3 * V"});
         // A for-loop without a condition runs until its break or continue says otherwise, as in
         // C, also inside another loop; so does a loop whose condition is null.
         everyItemPasses("loops", {
@@ -699,6 +709,73 @@ private slots:
         const qint64 before = AllocationCounter::liveBlocks();
         QVERIFY(attempt(3));
         QCOMPARE(AllocationCounter::liveBlocks() - before, qint64(0));
+    }
+
+    // One evaluator judges item after item, and each item's value is what a new evaluator gives
+    // for that item alone: the variables a formula declares start each item afresh, however the
+    // item before left them, and are shared by the passes of a loop within one item.
+    void eachItemAsIfAlone_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVector<double>>("expected"); // for each close of closesInTurn
+
+        const auto each = [](double (*value)(double close)) {
+            QVector<double> values;
+            for (double close : closesInTurn)
+                values << value(close);
+            return values;
+        };
+        const auto row = [](const char *text, const QVector<double> &expected) {
+            QTest::newRow(text) << QString::fromUtf8(text) << expected;
+        };
+        // A vector declared from a shorter one is zero past it.
+        row("var w[1] := {C}; var u[2] := w; u[1] += 1; u[1]", each([](double) { return 1.0; }));
+        row("var w[3] := {C, O, H}; var u[5] := w; u[4] += C; u[4]", each([](double c) { return c; }));
+        row("var w[3] := {C, O, H}; var u[5] := w * 2; u[4] += C; u[4]", each([](double c) { return c; }));
+        row("var w[3] := {C, O, H}; var u[5] := w + 0; u[4] += C; sum(u)",
+            each([](double c) { return 2 * c + 3; }));
+        // An initialiser that reads its own vector reads zeros.
+        row("var u[1] := u + 1; u[0]", each([](double) { return 1.0; }));
+        row("var u[3] := u + C; sum(u)", each([](double c) { return 3 * c; }));
+        row("var u[3] := [1 : u[2]]; u[2]", each([](double) { return 1.0; }));
+        row("var u[2] := {u[0] + 1, 0}; u[0]", each([](double) { return 1.0; }));
+        // Declarations without a value start afresh too.
+        row("var x; x += C; x", each([](double c) { return c; }));
+        row("var w[3] := null; w[0] += C; w[0]", each([](double c) { return c; }));
+        // Within one item the passes of a loop share the variables.
+        row("var u[2]; for (var i := 0; i < 3; i += 1) { u[1] += C }; u[1]",
+            each([](double c) { return 3 * c; }));
+        row("var x := 0; for (var i := 0; i < 3; i += 1) { var u[2] := {x, 0}; u[1] += C; x += u[1] + u[0] }; x",
+            each([](double c) { return 7 * c; }));
+        row("var w[3] := {1, 2, 3}; var u[3] := [5]; u := (C > 0 ? w : u); sum(u)",
+            each([](double c) { return c > 0 ? 6.0 : 15.0; }));
+    }
+
+    void eachItemAsIfAlone()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVector<double>, expected);
+        double o = 1.0, c = 0.0, h = 2.0;
+        const auto bind = [&](FormulaEvaluator *evaluator) {
+            evaluator->addVariable(QStringLiteral("O"), &o);
+            evaluator->addVariable(QStringLiteral("C"), &c);
+            evaluator->addVariable(QStringLiteral("H"), &h);
+            return evaluator->compile(text);
+        };
+        FormulaEvaluator inTurn;
+        const int handle = bind(&inTurn);
+        QVERIFY(handle >= 0);
+        for (int i = 0; i < closesInTurn.size(); ++i) {
+            c = closesInTurn.at(i);
+            double value = NaN;
+            QCOMPARE(inTurn.evaluate(handle, &value), FormulaEvaluator::Status::Ok);
+            FormulaEvaluator alone;
+            double aloneValue = NaN;
+            QCOMPARE(alone.evaluate(bind(&alone), &aloneValue), FormulaEvaluator::Status::Ok);
+            QVERIFY2(sameValue(value, expected.at(i)) && sameValue(aloneValue, expected.at(i)),
+                     qPrintable(QStringLiteral("close %1: %2 in turn, %3 alone, %4 expected")
+                                    .arg(c).arg(value).arg(aloneValue).arg(expected.at(i))));
+        }
     }
 
     void rows_data()
