@@ -537,7 +537,10 @@ PriceSpan bodySpan(const QVector<Bar> &bars, int from, int to)
     return span;
 }
 
-// A span of a window marked on the price pane.
+// A span of a window marked on the price pane, with an arrow beside it that measures its height.
+// The arrow stands right of the chart's last candle even when days follow the window: drawn
+// through a candle it would hide that day, which may be the very day the picture is about. The
+// box's top and bottom then run on, dotted, to the arrow's heads.
 void drawRange(QPainter &p, const Chart &c, int from, int to, const PriceSpan &span,
                const QString &text)
 {
@@ -547,7 +550,12 @@ void drawRange(QPainter &p, const Chart &c, int from, int to, const PriceSpan &s
     p.setBrush(QColor(0, 0x66, 0xCC, 20));
     p.drawRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
     p.setBrush(Qt::NoBrush);
-    const double arrowX = right + 14;
+    const double arrowX = c.price.right() + 14;
+    if (right < c.price.right()) {
+        p.setPen(QPen(Accent, 1, Qt::DotLine));
+        p.drawLine(QPointF(right, top), QPointF(arrowX, top));
+        p.drawLine(QPointF(right, bottom), QPointF(arrowX, bottom));
+    }
     drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, top), Accent);
     drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, bottom), Accent);
     if (!text.isEmpty())
@@ -704,7 +712,8 @@ QImage coreAccumulation()
     HelpSheet s(QStringLiteral("吸筹信号分析（当日倍增）"),
                 QStringLiteral("价格平稳而分析日成交量成倍放大，可能有资金在悄悄吸筹。"));
     const QVector<Bar> bars = withVolumeSpike(31, 22, 3.2);
-    Chart c(bars, HelpSheet::plot().adjusted(0, 26, 0, 0), 0.45);
+    // Room right of the signal day for the arrow that measures the box.
+    Chart c(bars, HelpSheet::plot().adjusted(0, 26, -20, 0), 0.45);
     drawCandles(s.p, c);
     drawVolume(s.p, c, [&](int i) { return i == bars.size() - 1 ? Up : Muted; });
     drawLabel(s.p, QPointF(c.x(21) - c.slot(), c.volumeTop(21) + 10), QStringLiteral("当日倍增"),
