@@ -48,6 +48,17 @@ void noteMark(const QRectF &rect)
         recording->marks.append(rect);
 }
 
+// The rectangle a stroke of an arrow covers, its square ends included: exact for an upright or
+// level shaft, a little wide for the slanting strokes of a head.
+void noteArrowStroke(const QLineF &line, double penWidth)
+{
+    if (recording) {
+        const double half = penWidth / 2;
+        recording->arrows.append(
+            QRectF(line.p1(), line.p2()).normalized().adjusted(-half, -half, half, half));
+    }
+}
+
 // A filled rectangle that stands for data: a volume bar or a candle's body.
 void fillMark(QPainter &p, const QRectF &rect, const QColor &color)
 {
@@ -211,8 +222,10 @@ void drawBracket(QPainter &p, double x1, double x2, double y, const QString &tex
 
 void drawArrow(QPainter &p, const QPointF &from, const QPointF &to, const QColor &color)
 {
-    p.setPen(QPen(color, 2));
+    const QPen pen(color, 2);
+    p.setPen(pen);
     p.drawLine(from, to);
+    noteArrowStroke(QLineF(from, to), pen.widthF());
     const QLineF line(to, from);
     QLineF wing = line;
     wing.setLength(9);
@@ -220,6 +233,7 @@ void drawArrow(QPainter &p, const QPointF &from, const QPointF &to, const QColor
         QLineF w = wing;
         w.setAngle(line.angle() + turn);
         p.drawLine(w);
+        noteArrowStroke(w, pen.widthF());
     }
 }
 
