@@ -65,41 +65,66 @@ private slots:
         QCOMPARE(listed, window.marked);
     }
 
-    // The pictures that put labels on a chart or a candle. A label's backing across a bar
-    // cuts it in two, and the piece above reads as a mark of its own.
-    void labelsLeaveTheDataWhole_data()
+    // The pictures that put labels or arrows on a chart or a candle. A label's backing across a
+    // bar cuts it in two, and the piece above reads as a mark of its own; an arrow drawn through a
+    // candle or a bar hides it.
+    void labelsAndArrowsLeaveTheDataWhole_data()
     {
         QTest::addColumn<QString>("picture");
-        for (const char *name :
-             {"images/m_volumerank_MinVolume.png", "images/m_volumerank_MinPirce.png",
-              "images/m_advantageK_Days.png", "images/m_accumulate_Days.png",
-              "images/m_accumulate_Mutiple.png", "images/m_accumulate_PriceAmplitude.png",
-              "images/m_accumulate_MidVolume.png", "images/m_accumulate_BoxAmplitude.png",
-              "images/m_price_change.png", "images/m_price_amplitude.png",
-              "images/m_basic_end_date.png", "images/m_core_advantage_k.png",
-              "images/m_core_accumulation.png", "images/m_core_volume_anomaly.png",
-              "images/m_adv_backtest.png"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::addColumn<bool>("measures"); // whether it draws arrows
+        const struct
+        {
+            const char *name;
+            bool measures;
+        } pictures[] = {
+            {"images/m_volumerank_MinVolume.png", false},
+            {"images/m_volumerank_MinPirce.png", false},
+            {"images/m_advantageK_Days.png", false},
+            {"images/m_accumulate_Days.png", false},
+            {"images/m_accumulate_Mutiple.png", true},
+            {"images/m_accumulate_PriceAmplitude.png", true},
+            {"images/m_accumulate_MidVolume.png", false},
+            {"images/m_accumulate_BoxAmplitude.png", true},
+            {"images/m_price_change.png", true},
+            {"images/m_price_amplitude.png", true},
+            {"images/m_basic_end_date.png", false},
+            {"images/m_core_advantage_k.png", false},
+            {"images/m_core_accumulation.png", true},
+            {"images/m_core_volume_anomaly.png", false},
+            {"images/m_adv_backtest.png", false},
+        };
+        for (const auto &picture : pictures)
+            QTest::newRow(picture.name) << QString::fromLatin1(picture.name) << picture.measures;
     }
 
-    void labelsLeaveTheDataWhole()
+    void labelsAndArrowsLeaveTheDataWhole()
     {
         QFETCH(QString, picture);
+        QFETCH(bool, measures);
         const PictureGenerator::Layout layout = PictureGenerator::layout(picture);
-        // A picture that stopped telling its labels or marks would pass unseen.
+        // A picture that stopped telling its labels, arrows or marks would pass unseen.
         QVERIFY(!layout.labels.isEmpty());
         QVERIFY(!layout.marks.isEmpty());
+        QCOMPARE(!layout.arrows.isEmpty(), measures);
         QStringList covering;
-        for (const PictureGenerator::Layout::Label &label : layout.labels) {
+        const auto check = [&](const QString &what, const QRectF &rect) {
             for (const QRectF &mark : layout.marks) {
-                if (label.rect.intersects(mark)) {
+                if (rect.intersects(mark)) {
                     covering << QStringLiteral("%1 over the mark at x %2, y %3 to %4")
-                                    .arg(label.text)
+                                    .arg(what)
                                     .arg(mark.left(), 0, 'f', 1)
                                     .arg(mark.top(), 0, 'f', 1)
                                     .arg(mark.bottom(), 0, 'f', 1);
                 }
             }
+        };
+        for (const PictureGenerator::Layout::Label &label : layout.labels)
+            check(label.text, label.rect);
+        for (const QRectF &arrow : layout.arrows) {
+            check(QStringLiteral("the arrow at x %1 to %2")
+                      .arg(arrow.left(), 0, 'f', 1)
+                      .arg(arrow.right(), 0, 'f', 1),
+                  arrow);
         }
         QVERIFY2(covering.isEmpty(), qPrintable(covering.join(QStringLiteral("; "))));
     }

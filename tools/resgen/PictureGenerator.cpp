@@ -48,6 +48,17 @@ void noteMark(const QRectF &rect)
         recording->marks.append(rect);
 }
 
+// The rectangle a stroke of an arrow covers, its square ends included: exact for an upright or
+// level shaft, a little wide for the slanting strokes of a head.
+void noteArrowStroke(const QLineF &line, double penWidth)
+{
+    if (recording) {
+        const double half = penWidth / 2;
+        recording->arrows.append(
+            QRectF(line.p1(), line.p2()).normalized().adjusted(-half, -half, half, half));
+    }
+}
+
 // A filled rectangle that stands for data: a volume bar or a candle's body.
 void fillMark(QPainter &p, const QRectF &rect, const QColor &color)
 {
@@ -211,8 +222,10 @@ void drawBracket(QPainter &p, double x1, double x2, double y, const QString &tex
 
 void drawArrow(QPainter &p, const QPointF &from, const QPointF &to, const QColor &color)
 {
-    p.setPen(QPen(color, 2));
+    const QPen pen(color, 2);
+    p.setPen(pen);
     p.drawLine(from, to);
+    noteArrowStroke(QLineF(from, to), pen.widthF());
     const QLineF line(to, from);
     QLineF wing = line;
     wing.setLength(9);
@@ -220,6 +233,7 @@ void drawArrow(QPainter &p, const QPointF &from, const QPointF &to, const QColor
         QLineF w = wing;
         w.setAngle(line.angle() + turn);
         p.drawLine(w);
+        noteArrowStroke(w, pen.widthF());
     }
 }
 
@@ -537,7 +551,10 @@ PriceSpan bodySpan(const QVector<Bar> &bars, int from, int to)
     return span;
 }
 
-// A span of a window marked on the price pane.
+// A span of a window marked on the price pane, with an arrow beside it that measures its height.
+// The arrow stands right of the chart's last candle even when days follow the window: drawn
+// through a candle it would hide that day, which may be the very day the picture is about. The
+// box's top and bottom then run on, dotted, to the arrow's heads.
 void drawRange(QPainter &p, const Chart &c, int from, int to, const PriceSpan &span,
                const QString &text)
 {
@@ -547,7 +564,12 @@ void drawRange(QPainter &p, const Chart &c, int from, int to, const PriceSpan &s
     p.setBrush(QColor(0, 0x66, 0xCC, 20));
     p.drawRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
     p.setBrush(Qt::NoBrush);
-    const double arrowX = right + 14;
+    const double arrowX = c.price.right() + 14;
+    if (right < c.price.right()) {
+        p.setPen(QPen(Accent, 1, Qt::DotLine));
+        p.drawLine(QPointF(right, top), QPointF(arrowX, top));
+        p.drawLine(QPointF(right, bottom), QPointF(arrowX, bottom));
+    }
     drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, top), Accent);
     drawArrow(p, QPointF(arrowX, (top + bottom) / 2), QPointF(arrowX, bottom), Accent);
     if (!text.isEmpty())
@@ -704,7 +726,8 @@ QImage coreAccumulation()
     HelpSheet s(QStringLiteral("吸筹信号分析（当日倍增）"),
                 QStringLiteral("价格平稳而分析日成交量成倍放大，可能有资金在悄悄吸筹。"));
     const QVector<Bar> bars = withVolumeSpike(31, 22, 3.2);
-    Chart c(bars, HelpSheet::plot().adjusted(0, 26, 0, 0), 0.45);
+    // Room right of the signal day for the arrow that measures the box.
+    Chart c(bars, HelpSheet::plot().adjusted(0, 26, -20, 0), 0.45);
     drawCandles(s.p, c);
     drawVolume(s.p, c, [&](int i) { return i == bars.size() - 1 ? Up : Muted; });
     drawLabel(s.p, QPointF(c.x(21) - c.slot(), c.volumeTop(21) + 10), QStringLiteral("当日倍增"),

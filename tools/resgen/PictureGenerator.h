@@ -44,8 +44,9 @@ struct AnomalyWindow
 // The window of that picture; the screener must list exactly its marked days.
 AnomalyWindow anomalyWindow();
 
-// Where a picture put its labels and the marks that carry its data (volume bars, candles,
-// points): a label's white backing across a mark makes the mark read wrong.
+// Where a picture put its labels, its arrows and the marks that carry its data (volume bars,
+// candles, points): a label's white backing across a mark makes the mark read wrong, and an
+// arrow through one hides it.
 struct Layout
 {
     struct Label
@@ -55,6 +56,7 @@ struct Layout
     };
     QList<Label> labels;
     QList<QRectF> marks;
+    QList<QRectF> arrows; // each arrow's shaft and each of its heads, pen width included
 };
 
 // The layout of the picture for a resource name, as draw() paints it.
