@@ -540,16 +540,27 @@ template struct LocalDataAccess<&Expression::local_data_list>;
 class DeclaredVariables
 {
 public:
+    // Most blocks are all zeros after compiling (the values come from the formula's own
+    // initialisers as it runs); only the others are copied, so that a formula of many large
+    // vectors does not need their size twice over.
     explicit DeclaredVariables(Expression &expression)
     {
-        // Every block with a size holds that many numbers: with strings left out, the others
-        // are the nodes of those variables, which hold no values of their own.
+        std::size_t copied = 0;
         for (const auto &data : localDataOf(expression)) {
+            // Every block with a size holds that many numbers: with strings left out, the
+            // others are the nodes of those variables, which hold no values of their own.
             if (data.size == 0)
                 continue;
-            const auto *values = static_cast<const double *>(data.pointer);
-            blocks.push_back({static_cast<double *>(data.pointer), data.size});
-            initial.insert(initial.end(), values, values + data.size);
+            Block block{static_cast<double *>(data.pointer), data.size, true};
+            block.zeros = std::all_of(block.data, block.data + block.size,
+                                      [](double v) { return v == 0.0 && !std::signbit(v); });
+            copied += block.zeros ? 0 : block.size;
+            blocks.push_back(block);
+        }
+        initial.reserve(copied);
+        for (const Block &block : blocks) {
+            if (!block.zeros)
+                initial.insert(initial.end(), block.data, block.data + block.size);
         }
     }
 
@@ -557,8 +568,12 @@ public:
     {
         const double *from = initial.data();
         for (const Block &block : blocks) {
-            std::copy_n(from, block.size, block.data);
-            from += block.size;
+            if (block.zeros) {
+                std::fill_n(block.data, block.size, 0.0);
+            } else {
+                std::copy_n(from, block.size, block.data);
+                from += block.size;
+            }
         }
     }
 
@@ -567,10 +582,11 @@ private:
     {
         double *data;
         std::size_t size;
+        bool zeros; // all +0.0 right after compiling
     };
 
     std::vector<Block> blocks;
-    std::vector<double> initial;
+    std::vector<double> initial; // the blocks that are not all zeros, one after the other
 };
 
 // The engine's code for a vector size that is not a whole number within the allowed range.
