@@ -534,60 +534,18 @@ template struct LocalDataAccess<&Expression::local_data_list>;
 // The variables a formula declares keep their values from one evaluation to the next: a vector
 // declared from a shorter one ("var u[5] := w") keeps the tail that the last item left, and an
 // initialiser that reads its own vector ("var u[3] := u + C") reads what the last item wrote.
-// So that each item is judged as a new evaluator would judge it alone, their state right after
-// compiling is kept and put back before every evaluation; within one evaluation (the passes of
-// a loop) they are shared as ever.
-class DeclaredVariables
+// The engine makes their storage zeros, and compiling writes nothing there, so zeroing it
+// before every evaluation judges each item as a new evaluator would judge it alone; within one
+// evaluation (the passes of a loop) they are shared as ever.
+void startAfresh(Expression &expression)
 {
-public:
-    // Most blocks are all zeros after compiling (the values come from the formula's own
-    // initialisers as it runs); only the others are copied, so that a formula of many large
-    // vectors does not need their size twice over.
-    explicit DeclaredVariables(Expression &expression)
-    {
-        std::size_t copied = 0;
-        for (const auto &data : localDataOf(expression)) {
-            // Every block with a size holds that many numbers: with strings left out, the
-            // others are the nodes of those variables, which hold no values of their own.
-            if (data.size == 0)
-                continue;
-            Block block{static_cast<double *>(data.pointer), data.size, true};
-            block.zeros = std::all_of(block.data, block.data + block.size,
-                                      [](double v) { return v == 0.0 && !std::signbit(v); });
-            copied += block.zeros ? 0 : block.size;
-            blocks.push_back(block);
-        }
-        initial.reserve(copied);
-        for (const Block &block : blocks) {
-            if (!block.zeros)
-                initial.insert(initial.end(), block.data, block.data + block.size);
-        }
+    for (const auto &data : localDataOf(expression)) {
+        // Every block with a size holds that many numbers: with strings left out, the others
+        // are the nodes of those variables, which hold no values of their own.
+        if (data.size != 0)
+            std::fill_n(static_cast<double *>(data.pointer), data.size, 0.0);
     }
-
-    void restore() const
-    {
-        const double *from = initial.data();
-        for (const Block &block : blocks) {
-            if (block.zeros) {
-                std::fill_n(block.data, block.size, 0.0);
-            } else {
-                std::copy_n(from, block.size, block.data);
-                from += block.size;
-            }
-        }
-    }
-
-private:
-    struct Block
-    {
-        double *data;
-        std::size_t size;
-        bool zeros; // all +0.0 right after compiling
-    };
-
-    std::vector<Block> blocks;
-    std::vector<double> initial; // the blocks that are not all zeros, one after the other
-};
+}
 
 // The engine's code for a vector size that is not a whole number within the allowed range.
 bool isBadVectorSize(const Parser &parser)
@@ -784,19 +742,14 @@ bool hasBadDeclaredSize(Parser &parser, SymbolTable &symbols, const std::string 
 
 struct FormulaEvaluator::Private
 {
-    // The guards outlive the parser and the formulas, which point at them.
+    // The guards outlive the parser and the expressions, which point at them.
     TimeBudget timeBudget;
     LoopBudget loopBudget{timeBudget};
     CompileBudget compileBudget{timeBudget};
     VectorGuard vectorGuard;
     SymbolTable symbols;
     Parser parser;
-    struct Formula
-    {
-        Expression expression;
-        DeclaredVariables declared;
-    };
-    std::vector<Formula> formulas;
+    std::vector<Expression> expressions;
 
     int compile(const std::string &text, CompileFailure *failure);
 };
@@ -862,9 +815,9 @@ int FormulaEvaluator::Private::compile(const std::string &text, CompileFailure *
     } else if (scanned && hasBadDeclaredSize(parser, symbols, text, tokens)) {
         failure->error = compileBudget.isOutOfTime() ? CompileError::TimeLimitReached : CompileError::BadVectorSize;
     } else if (parser.compile(text, expression)) {
-        formulas.push_back({expression, DeclaredVariables(expression)});
+        expressions.push_back(expression);
         failure->error = CompileError::None;
-        return int(formulas.size()) - 1;
+        return int(expressions.size()) - 1;
     } else if (compileBudget.isOutOfTime()) {
         failure->error = CompileError::TimeLimitReached;
     } else if (isBadVectorSize(parser)) {
@@ -884,9 +837,9 @@ FormulaEvaluator::Status FormulaEvaluator::evaluate(int handle, double *result)
     double value = 0.0;
     d->timeBudget.start();
     try {
-        const Private::Formula &formula = d->formulas.at(std::size_t(handle));
-        formula.declared.restore();
-        value = formula.expression.value();
+        Expression &expression = d->expressions.at(std::size_t(handle));
+        startAfresh(expression);
+        value = expression.value();
     } catch (...) {
         d->timeBudget.stop();
         return Status::Failed;

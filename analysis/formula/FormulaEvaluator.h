@@ -21,8 +21,8 @@
 // one stored in a longer one sets only the elements it has. The two branches of a conditional
 // that are vectors must be of one length, so that its value is the chosen vector, whatever was
 // evaluated before. Every evaluation starts as the first one after compiling would: the
-// variables a formula declares are put back to their state right after compiling, so a value
-// never depends on the evaluations before it. Whatever the engine throws stays inside:
+// variables a formula declares are zeros again, as compiling leaves them, so a value never
+// depends on the evaluations before it. Whatever the engine throws stays inside:
 // compile() and evaluate() report it as a failure.
 // A formula that trips a guard stops, and compile() or evaluate() says which; a refused one
 // keeps no memory.
